@@ -1,0 +1,10 @@
+# Lists the files of a folder with their sizes: cmake -P list_folder.cmake DIR
+set(dir "${CMAKE_ARGV3}")
+file(GLOB entries LIST_DIRECTORIES false RELATIVE "${dir}" "${dir}/*")
+list(SORT entries COMPARE NATURAL)
+foreach(name IN LISTS entries)
+  file(SIZE "${dir}/${name}" size)
+  message("  ${name}  ${size} bytes")
+endforeach()
+list(LENGTH entries count)
+message("  ${count} files")

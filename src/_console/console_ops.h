@@ -1,0 +1,32 @@
+#ifndef TALLOWMERE_CONSOLE_CONSOLE_OPS_H_
+#define TALLOWMERE_CONSOLE_CONSOLE_OPS_H_
+
+#include <string_view>
+
+#include "_console/color_attr.h"
+#include "_console/console_host.h"
+#include "_console/std_out.h"
+
+namespace console {
+
+/// The console and the text stream on it, as the tool's operations use them.
+struct Console {
+  ConsoleHost& host;
+  StdOut& out;
+};
+
+/// Shows or hides the cursor, keeping its size.
+void SetCursorVisible(Console& console, bool visible);
+
+/// Writes `text` as one line centred on the cursor's row, in `attr`, then puts
+/// back the attribute that was in effect. Centring only moves the cursor; on
+/// output that is not a console the line comes out flush left and plain.
+void WriteCentered(Console& console, std::string_view text, ColorAttr attr);
+
+/// Writes `text` where the cursor stands, in `attr`, with a line end when
+/// `line_end` is set, then puts back the attribute that was in effect.
+void WriteColored(Console& console, std::string_view text, ColorAttr attr, bool line_end);
+
+}  // namespace console
+
+#endif  // TALLOWMERE_CONSOLE_CONSOLE_OPS_H_

@@ -1,0 +1,27 @@
+#ifndef TALLOWMERE_COMMAND_LINE_H_
+#define TALLOWMERE_COMMAND_LINE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallowmere {
+
+/// Splits a raw Windows command line into the arguments after the program's
+/// name. Blanks and control characters (codes 1 to 32) separate arguments, and
+/// so do pairs of double quotes standing alone, which count for nothing. A double
+/// quote opens a stretch, closed by the next one or the end, in which anything
+/// belongs to the argument; the quotes themselves do not. A backslash is an
+/// ordinary character: it never protects a quote. The text ends at a NUL.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
+
+/// The arguments after the program's name from an argv the shell split already:
+/// an empty argument counts for nothing, as a standalone "" does on Windows.
+std::vector<std::string> ArgumentsFromArgv(int argc, const char* const* argv);
+
+/// `text` without the bytes of codes 0 to 32 at either end.
+std::string_view Trim(std::string_view text);
+
+}  // namespace tallowmere
+
+#endif  // TALLOWMERE_COMMAND_LINE_H_

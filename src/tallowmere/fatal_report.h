@@ -1,0 +1,18 @@
+#ifndef TALLOWMERE_FATAL_REPORT_H_
+#define TALLOWMERE_FATAL_REPORT_H_
+
+#include "_console/console_ops.h"
+#include "tallowmere/failure.h"
+#include "tallowmere/platform/platform.h"
+
+namespace tallowmere {
+
+/// Ends the run for a failure nothing else handled: brings the cursor back,
+/// writes the two-line report where the cursor stands, writes out what standard
+/// output still holds (failures ignored) and returns exit status 1. The console
+/// is not released. When a debugger should have the failure, it is raised again.
+int ReportFatalFailure(const Exception& failure, Platform& platform, console::Console& console);
+
+}  // namespace tallowmere
+
+#endif  // TALLOWMERE_FATAL_REPORT_H_

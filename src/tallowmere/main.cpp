@@ -1,0 +1,7 @@
+#include "tallowmere/platform/platform.h"
+#include "tallowmere/run_driver.h"
+
+int main(int argc, char** argv) {
+  const std::unique_ptr<tallowmere::Platform> platform = tallowmere::CreatePlatform(argc, argv);
+  return tallowmere::RunProcess(*platform);
+}

@@ -1,0 +1,18 @@
+#ifndef TALLOWMERE_PLATFORM_STD_OUTPUT_POSIX_H_
+#define TALLOWMERE_PLATFORM_STD_OUTPUT_POSIX_H_
+
+#include "_console/output_device.h"
+
+namespace tallowmere {
+
+/// File descriptor 1. A character device (a terminal, /dev/null) is written out
+/// per statement; a closed descriptor cannot be used.
+class PosixStdOutput : public console::OutputDevice {
+ public:
+  console::OutputKind Open() override;
+  std::uint32_t Write(std::string_view bytes) override;
+};
+
+}  // namespace tallowmere
+
+#endif  // TALLOWMERE_PLATFORM_STD_OUTPUT_POSIX_H_

@@ -1,0 +1,130 @@
+#include "tallowmere/run_driver.h"
+
+#include <new>
+
+#include "tallowmere/command_line.h"
+#include "tallowmere/extract_waves.h"
+#include "tallowmere/failure.h"
+#include "tallowmere/fatal_report.h"
+#include "tallowmere/texts.h"
+
+namespace tallowmere {
+namespace {
+
+using console::Console;
+
+void PrintBanner(Console& console) {
+  for (std::string_view line : texts::kBanner)
+    console::WriteCentered(console, line, console::kGreen);
+  console.out.WriteLine({});
+}
+
+void PrintUsage(Console& console) {
+  console.out.WriteLine(texts::kUsage);
+  console.out.WriteLine({});
+  console.out.WriteLine(texts::kExample);
+  console.out.WriteLine({});
+  console.out.WriteLine({});
+  console::WriteCentered(console, texts::kErrorCodesHeading, console::kGreen);
+  console.out.WriteLine({});
+  for (std::size_t i = 0; i < std::size(texts::kErrorCodeLabels); ++i) {
+    console::WriteColored(console, texts::kErrorCodeLabels[i], console::kBrightYellow, false);
+    console.out.WriteLine(texts::kErrorCodeDescriptions[i]);
+  }
+  console.out.WriteLine({});
+  console.out.WriteLine({});
+  console::WriteCentered(console, texts::kInformationHeading, console::kGreen);
+  console.out.WriteLine({});
+  console.out.WriteLine(texts::kIndent);
+  console.out.WriteLine(texts::kIndent);
+  console.out.WriteLine({});
+  console.out.WriteLine(texts::kNoSupport);
+  console.out.WriteLine(texts::kMayRevise);
+  console.out.WriteLine({});
+  console.out.WriteLine(texts::kIndent);
+  console.out.WriteLine({});
+  console.out.WriteLine(texts::kSourceOnDemand);
+  console.out.WriteLine({});
+  console::WriteColored(console, texts::kAuthorName, console::kMagenta, true);
+  console::WriteColored(console, texts::kAuthorContact, console::kMagenta, true);
+}
+
+void ReportError(Console& console, std::string_view heading, std::string_view detail,
+                 std::string_view subject) {
+  console::WriteColored(console, heading, console::kBrightRed, true);
+  std::string line(detail);
+  line += subject;
+  console::WriteColored(console, line, console::kBrightRed, true);
+}
+
+// The checks before extraction; false once one of them has reported its error.
+bool CheckArguments(RunState& state, Platform& platform, Console& console,
+                    const std::vector<std::string>& args) {
+  const PathStyle& paths = platform.Paths();
+  if (ExtensionOf(state.ArchivePath, paths) != texts::kArchiveExtension) {
+    ReportError(console, texts::kError01, texts::kError01Detail, state.ArchivePath);
+    return false;
+  }
+  if (!platform.FileExists(state.ArchivePath)) {
+    ReportError(console, texts::kError02, texts::kError02Detail, state.ArchivePath);
+    return false;
+  }
+  if (state.OutputDir.empty()) {
+    // Taken as it is: neither tested nor created.
+    if (args.size() > 2)
+      state.OutputDir = std::string(DirectoryPartOf(args[2], paths));
+    return true;
+  }
+  if (!platform.DirectoryExists(state.OutputDir) && !platform.MakeDirectory(state.OutputDir)) {
+    ReportError(console, texts::kError03, texts::kError03Detail, state.OutputDir);
+    return false;
+  }
+  // The wave names are appended to this prefix: a directory named without its
+  // separator gets one, or the waves would land beside it under mangled names.
+  if (!EndsAsDirectoryPrefix(state.OutputDir, paths))
+    state.OutputDir += paths.separator;
+  return true;
+}
+
+}  // namespace
+
+int RunTool(RunState& state, Platform& platform, Console& console) {
+  console.host.Allocate();
+  console.host.SetTitle(texts::kTitle);
+  console::SetCursorVisible(console, false);
+  PrintBanner(console);
+
+  const std::vector<std::string> args = platform.Arguments();
+  if (args.empty()) {
+    PrintUsage(console);
+  } else {
+    state.ArchivePath = std::string(Trim(args[0]));
+    state.OutputDir = args.size() > 1 ? std::string(Trim(args[1])) : std::string();
+    if (CheckArguments(state, platform, console, args))
+      ExtractWaves(state, platform, console);
+  }
+
+  // A user's terminal is never left without a cursor.
+  console::SetCursorVisible(console, true);
+  console.host.Release();
+  console.out.Close();
+  return 0;
+}
+
+int RunProcess(Platform& platform) {
+  console::StdOut out(platform.StdOutput());
+  console::Console console{platform.Console(), out};
+  RunState state;
+  try {
+    return RunTool(state, platform, console);
+  } catch (const Exception& failure) {
+    return ReportFatalFailure(failure, platform, console);
+  } catch (const std::bad_alloc&) {
+    // A text the tool builds did not fit: reported where it was caught.
+    return ReportFatalFailure(EOutOfMemory(std::string(texts::kOutOfMemory),
+                                           reinterpret_cast<const void*>(&RunProcess)),
+                              platform, console);
+  }
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,21 @@
+#ifndef TALLOWMERE_RUN_DRIVER_H_
+#define TALLOWMERE_RUN_DRIVER_H_
+
+#include "_console/console_ops.h"
+#include "tallowmere/platform/platform.h"
+#include "tallowmere/run_state.h"
+
+namespace tallowmere {
+
+/// The tool's run: console set-up, banner, then the usage screen, a coded error
+/// or the extraction. Returns the exit status of these ends (0); any other
+/// failure is raised to the caller.
+int RunTool(RunState& state, Platform& platform, console::Console& console);
+
+/// The whole process: the run, with every failure it raises ending in the fatal
+/// report. Returns the exit status.
+int RunProcess(Platform& platform);
+
+}  // namespace tallowmere
+
+#endif  // TALLOWMERE_RUN_DRIVER_H_

@@ -1,0 +1,79 @@
+#ifndef TALLOWMERE_TEXTS_H_
+#define TALLOWMERE_TEXTS_H_
+
+#include <string_view>
+
+// Every fixed text the tool prints, in one place, so the output can be read here.
+namespace tallowmere::texts {
+
+inline constexpr std::string_view kTitle = "Quillfen";
+inline constexpr std::string_view kProgressTitlePrefix = "Quillfen - Searching [position ";
+inline constexpr std::string_view kProgressTitleMiddle = " from ";
+inline constexpr std::string_view kProgressTitleSuffix = "]";
+
+inline constexpr std::string_view kBanner[] = {
+    "Quillfen Utility v1.0",
+    "Written by Quillfen Works, 2026",
+    "------------ mailto: quillfen@example.org ------------",
+};
+
+inline constexpr std::string_view kArchiveExtension = ".ras";
+
+// The three coded errors: heading and detail line, the detail ending in the
+// argument it concerns.
+inline constexpr std::string_view kError01 = "Error (01):";
+inline constexpr std::string_view kError01Detail = "\tFile is not valid RAS file! - ";
+inline constexpr std::string_view kError02 = "Error (02):";
+inline constexpr std::string_view kError02Detail = "\tFile is not found. - ";
+inline constexpr std::string_view kError03 = "Error (03):";
+inline constexpr std::string_view kError03Detail = "\tCannot create output directory. - ";
+
+// The usage screen, row by row.
+inline constexpr std::string_view kUsage = "USAGE: tallowmere.exe [ras_file] [directory_for_waves]";
+inline constexpr std::string_view kExample =
+    "EXAMPLE: tallowmere.exe \"c:\\Games\\Max Payne\\x_music.ras\" c:\\music\\";
+inline constexpr std::string_view kErrorCodesHeading =
+    "<******************** Error codes *******************>";
+inline constexpr std::string_view kErrorCodeLabels[] = {"01: ", "02: ", "03: ", "xx: "};
+inline constexpr std::string_view kErrorCodeDescriptions[] = {
+    "Specified file was not recognized by extractor as valid RAS file.",
+    "File is not found by program.",
+    "Directory cannot be created. Disk may be full or write protected.",
+    "Other damned Vantro errors.",
+};
+inline constexpr std::string_view kInformationHeading =
+    "<***************** Some information *****************>";
+inline constexpr std::string_view kIndent = "   ";
+inline constexpr std::string_view kNoSupport =
+    "   The author will not make available Technical Support for this Software.";
+inline constexpr std::string_view kMayRevise =
+    "   The author may, from time to time, revise or update the Software.";
+inline constexpr std::string_view kSourceOnDemand = "   Source codes may be sent on demand.";
+inline constexpr std::string_view kAuthorName = "   Quillfen Works";
+inline constexpr std::string_view kAuthorContact = "   quillfen@example.org";
+
+// Extraction.
+inline constexpr std::string_view kReadingArchive = "Reading archive ";
+inline constexpr std::string_view kEllipsis = "... ";
+inline constexpr std::string_view kDoneLoaded = "Done, loaded ";
+inline constexpr std::string_view kKbDot = " kb.";
+inline constexpr std::string_view kScanning =
+    "Scanning (this may take up to 5 minutes depending to file size)...";
+inline constexpr std::string_view kWritingWave = "Writing wave file to ";
+inline constexpr std::string_view kWaveNamePrefix = "wave";
+inline constexpr std::string_view kWaveNameSuffix = ".wav";
+inline constexpr std::string_view kDone = "Done, ";
+inline constexpr std::string_view kTotalPrefix = "Total ";
+inline constexpr std::string_view kTotalMiddle = " files extracted. About ";
+inline constexpr std::string_view kTotalSuffix = " kb total size.";
+
+// Failure messages.
+inline constexpr std::string_view kCannotOpenFile = "Cannot open file ";
+inline constexpr std::string_view kCannotCreateFile = "Cannot create file ";
+inline constexpr std::string_view kStreamReadError = "Stream read error";
+inline constexpr std::string_view kStreamWriteError = "Stream write error";
+inline constexpr std::string_view kOutOfMemory = "Out of memory";
+
+}  // namespace tallowmere::texts
+
+#endif  // TALLOWMERE_TEXTS_H_

@@ -1,0 +1,38 @@
+#ifndef TALLOWMERE_TITLE_THROTTLE_H_
+#define TALLOWMERE_TITLE_THROTTLE_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "_console/console_host.h"
+
+namespace tallowmere {
+
+/// "Quillfen - Searching [position P from N]".
+std::string ProgressTitle(std::uint64_t position, std::uint64_t archive_length);
+
+/// Puts the scan position in the console title without a request per byte:
+/// `Show` always updates it, `Offer` only when `kInterval` has passed since the
+/// last update. The clock is read at updates and offers, never per byte.
+class TitleThrottle {
+ public:
+  static constexpr std::uint64_t kIntervalMs = 100;
+
+  TitleThrottle(console::ConsoleHost& host, std::function<std::uint64_t()> now_ms,
+                std::uint64_t archive_length)
+      : host_(host), now_ms_(std::move(now_ms)), archive_length_(archive_length) {}
+
+  void Show(std::uint64_t position);
+  void Offer(std::uint64_t position);
+
+ private:
+  console::ConsoleHost& host_;
+  std::function<std::uint64_t()> now_ms_;
+  std::uint64_t archive_length_;
+  std::uint64_t shown_at_ms_ = 0;
+};
+
+}  // namespace tallowmere
+
+#endif  // TALLOWMERE_TITLE_THROTTLE_H_

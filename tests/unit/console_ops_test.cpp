@@ -1,0 +1,74 @@
+#include "_console/console_ops.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "tallowmere/failure.h"
+
+namespace console {
+namespace {
+
+using tallowmere::fakes::RecordingConsole;
+using tallowmere::fakes::RecordingOutput;
+using Log = std::vector<std::string>;
+
+struct Fixture {
+  RecordingConsole host;
+  RecordingOutput device;
+  StdOut out{device};
+  Console console{host, out};
+  Fixture() { device.kind = OutputKind::kCharacter; }
+};
+
+TEST(WriteCentered, MovesOnTheCursorRowColoursWritesAndRestores) {
+  Fixture f;
+  f.host.info = {80, 7, 0x001E};  // yellow on blue, background bits included
+  WriteCentered(f.console, "Quillfen Utility v1.0", kGreen);
+  EXPECT_EQ(f.host.log, (Log{"pos 29,7", "attr 2", "attr 30"}));
+  EXPECT_EQ(f.device.All(), "Quillfen Utility v1.0\r\n");  // no padding
+}
+
+TEST(WriteCentered, EmptyTextMovesToTheMiddleAndEndsTheLine) {
+  Fixture f;
+  WriteCentered(f.console, "", kGreen);
+  EXPECT_EQ(f.host.log[0], "pos 40,5");
+  EXPECT_EQ(f.device.All(), "\r\n");
+}
+
+TEST(WriteColored, LabelWithoutLineEndThenPlainDescriptionShareARow) {
+  Fixture f;
+  WriteColored(f.console, "01: ", kBrightYellow, false);
+  f.out.WriteLine("description");
+  EXPECT_EQ(f.host.log, (Log{"attr 14", "attr 7"}));
+  EXPECT_EQ(f.device.writes, (std::vector<std::string>{"01: ", "description\r\n"}));
+}
+
+TEST(ConsoleOps, WithoutAConsoleOnlyTheTextGoesOut) {
+  Fixture f;
+  f.host.is_console = false;
+  f.device.kind = OutputKind::kOther;
+  WriteCentered(f.console, "centred", kGreen);
+  WriteColored(f.console, "Error (01):", kBrightRed, true);
+  SetCursorVisible(f.console, false);
+  f.out.Close();
+  EXPECT_TRUE(f.host.log.empty());
+  EXPECT_EQ(f.device.All(), "centred\r\nError (01):\r\n");
+}
+
+TEST(ConsoleOps, FailedWriteLeavesTheOperationsColourInEffect) {
+  Fixture f;
+  f.device.failures[0] = 232;
+  EXPECT_THROW(WriteColored(f.console, "x", kBrightRed, true), tallowmere::EInOutError);
+  EXPECT_EQ(f.host.log, (Log{"attr 12"}));
+}
+
+TEST(SetCursorVisible, KeepsTheCursorSize) {
+  Fixture f;
+  f.host.cursor = {50, true};
+  SetCursorVisible(f.console, false);
+  SetCursorVisible(f.console, true);
+  EXPECT_EQ(f.host.log, (Log{"cursor 50 hidden", "cursor 50 shown"}));
+}
+
+}  // namespace
+}  // namespace console
