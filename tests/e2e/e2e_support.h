@@ -1,0 +1,66 @@
+#ifndef TALLOWMERE_TESTS_E2E_E2E_SUPPORT_H_
+#define TALLOWMERE_TESTS_E2E_E2E_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace e2e {
+
+/// The tool under test, from the --tool= argument of the test program.
+const std::filesystem::path& ToolPath();
+
+/// A fresh folder for one test, removed afterwards unless the test failed.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Runs the tool in `cwd` with `args`, standard output into a file.
+ToolRun RunIn(const std::filesystem::path& cwd, std::vector<std::string> args);
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+/// Names of the entries of `dir`, sorted.
+std::vector<std::string> Entries(const std::filesystem::path& dir);
+
+/// What the tool prints before anything else, on every run.
+inline constexpr std::string_view kBanner =
+    "Quillfen Utility v1.0\r\n"
+    "Written by Quillfen Works, 2026\r\n"
+    "------------ mailto: quillfen@example.org ------------\r\n"
+    "\r\n";
+
+/// What a completed extraction prints after the banner: the load line, the
+/// scanning lines, one line per wave of `wave_lengths` named under `shown_dir`,
+/// and the summary.
+std::string ExtractionOutput(std::string_view archive_shown, std::uint64_t archive_size,
+                             std::string_view shown_dir,
+                             const std::vector<std::uint64_t>& wave_lengths);
+
+/// "DIR" + separator, in the platform's form.
+std::string WithSeparator(std::string_view dir);
+
+/// True when `text` ends with the fatal report of `kind` and `message` from
+/// `module`, with an offset of eight upper-case hex digits, and CR LF.
+testing::AssertionResult EndsWithReport(const std::string& text, std::string_view kind,
+                                        std::string_view message, std::string_view module);
+
+}  // namespace e2e
+
+#endif  // TALLOWMERE_TESTS_E2E_E2E_SUPPORT_H_

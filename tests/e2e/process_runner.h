@@ -1,0 +1,50 @@
+#ifndef TALLOWMERE_TESTS_E2E_PROCESS_RUNNER_H_
+#define TALLOWMERE_TESTS_E2E_PROCESS_RUNNER_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+/// Where the tool's standard output goes.
+enum class StdoutMode {
+  kFile,        // a file, read back into ToolRun::out
+  kClosed,      // no standard output at all
+  kBrokenPipe,  // a pipe whose reader has gone
+  kNullDevice,  // the null device (a character device)
+};
+
+struct RunOptions {
+  std::filesystem::path tool;
+  std::filesystem::path cwd;
+  /// The arguments after the program's name.
+  std::vector<std::string> args;
+  /// Windows only: the exact command line after the program's (quoted) name,
+  /// given to the tool instead of `args`.
+  std::optional<std::string> raw_arguments;
+  StdoutMode stdout_mode = StdoutMode::kFile;
+  /// Largest file the tool may write, in bytes; 0 for no limit.
+  std::uint64_t file_size_limit = 0;
+};
+
+struct ToolRun {
+  int exit_code = -1;
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error
+};
+
+/// Runs the tool to its end.
+ToolRun RunTool(const RunOptions& options);
+
+/// The platform's directory separator, as the tool appends it.
+char Separator();
+
+/// True when the tests run the Windows build.
+bool IsWindows();
+
+}  // namespace e2e
+
+#endif  // TALLOWMERE_TESTS_E2E_PROCESS_RUNNER_H_

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::string_view kUsageScreen =
+    "USAGE: tallowmere.exe [ras_file] [directory_for_waves]\r\n"
+    "\r\n"
+    "EXAMPLE: tallowmere.exe \"c:\\Games\\Max Payne\\x_music.ras\" c:\\music\\\r\n"
+    "\r\n"
+    "\r\n"
+    "<******************** Error codes *******************>\r\n"
+    "\r\n"
+    "01: Specified file was not recognized by extractor as valid RAS file.\r\n"
+    "02: File is not found by program.\r\n"
+    "03: Directory cannot be created. Disk may be full or write protected.\r\n"
+    "xx: Other damned Vantro errors.\r\n"
+    "\r\n"
+    "\r\n"
+    "<***************** Some information *****************>\r\n"
+    "\r\n"
+    "   \r\n"
+    "   \r\n"
+    "\r\n"
+    "   The author will not make available Technical Support for this Software.\r\n"
+    "   The author may, from time to time, revise or update the Software.\r\n"
+    "\r\n"
+    "   \r\n"
+    "\r\n"
+    "   Source codes may be sent on demand.\r\n"
+    "\r\n"
+    "   Quillfen Works\r\n"
+    "   quillfen@example.org\r\n";
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class UsageTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageTest, BannerAndUsageScreenExitZeroAndTouchNothing) {
+  TempDir dir;
+  const ToolRun run = RunIn(dir.path(), GetParam().args);
+  EXPECT_EQ(run.out, std::string(kBanner) + std::string(kUsageScreen));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsageTest,
+                         testing::Values(UsageCase{"NoArguments", {}},
+                                         UsageCase{"OnlyEmptyArguments", {"", "", ""}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Usage, NullDeviceTakesEverythingWithoutFailing) {
+  TempDir dir;
+  RunOptions options;
+  options.tool = ToolPath();
+  options.cwd = dir.path();
+  options.stdout_mode = StdoutMode::kNullDevice;
+  EXPECT_EQ(RunTool(options).exit_code, 0);
+}
+
+}  // namespace
+}  // namespace e2e
