@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""The POSIX build in a real terminal (tmux): what the user sees on an 80x24
+screen, the window title and the cursor, during and after a run.
+
+usage: terminal_test.py TOOL MAKE_ARCHIVE [--tmux PATH] [unittest names...]
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+from typing import List, NamedTuple
+
+# Keeps the source tree free of __pycache__ folders.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from screen_cells import BRIGHT_RED, BRIGHT_YELLOW, DEFAULT, GREEN, Row  # noqa: E402
+from tmux_pane import HEIGHT, WIDTH, PaneState, TmuxServer  # noqa: E402
+
+TOOL = ""
+MAKE_ARCHIVE = ""
+TMUX = ""
+
+TITLE = "Quillfen"
+
+# Each fixed centred text with the column it starts at on an 80-column screen.
+BANNER = [
+    ("Quillfen Utility v1.0", 29),
+    ("Written by Quillfen Works, 2026", 24),
+    ("------------ mailto: quillfen@example.org ------------", 13),
+]
+HEADINGS = [
+    ("<******************** Error codes *******************>", 13),
+    ("<***************** Some information *****************>", 13),
+]
+ERROR_CODES = [
+    ("01: ", "Specified file was not recognized by extractor as valid RAS file."),
+    ("02: ", "File is not found by program."),
+    ("03: ", "Directory cannot be created. Disk may be full or write protected."),
+    ("xx: ", "Other damned Vantro errors."),
+]
+
+
+class FinishedRun(NamedTuple):
+    status: int
+    pane: PaneState
+    rows: List[Row]
+
+
+def run_to_end(args: List[str], workdir: str) -> FinishedRun:
+    with TmuxServer(TMUX, workdir) as server:
+        pane = server.start_tool(TOOL, args, cwd=workdir)
+        status = pane.wait_for_end()
+        return FinishedRun(status, pane.state(), pane.rows())
+
+
+def only_row(rows: List[Row], text: str) -> Row:
+    """The one row that shows `text`, whatever its indentation."""
+    found = [row for row in rows if row.text.strip() == text]
+    if len(found) != 1:
+        screen = "\n".join(row.text for row in rows)
+        raise AssertionError(f"{len(found)} rows show {text!r}; screen:\n{screen}")
+    return found[0]
+
+
+class RunInTempDir(unittest.TestCase):
+    """Runs the tool once per class, in a fresh folder."""
+
+    args: List[str] = []
+
+    @classmethod
+    def prepare(cls, workdir: str) -> None:
+        pass
+
+    @classmethod
+    def setUpClass(cls) -> None:
+        cls.workdir = tempfile.TemporaryDirectory(prefix="tallowmere-term-")
+        cls.addClassCleanup(cls.workdir.cleanup)
+        cls.prepare(cls.workdir.name)
+        cls.run_result = run_to_end(cls.args, cls.workdir.name)
+
+    def assert_ended_cleanly(self) -> None:
+        run = self.run_result
+        self.assertEqual(run.status, 0)
+        self.assertEqual((run.pane.width, run.pane.height), (WIDTH, HEIGHT))
+        self.assertFalse(run.pane.dead, "the pane's shell must outlive the tool")
+        self.assertTrue(run.pane.cursor_visible, "the tool left the cursor hidden")
+
+
+class UsageScreenTest(RunInTempDir):
+    args: List[str] = []
+
+    def test_banner_lines_are_centred_and_green(self):
+        for text, column in BANNER:
+            with self.subTest(text=text):
+                row = only_row(self.run_result.rows, text)
+                self.assertEqual(row.first_column(), column)
+                self.assertEqual(row.colours(), {GREEN})
+
+    def test_headings_are_centred_and_green(self):
+        for text, column in HEADINGS:
+            with self.subTest(text=text):
+                row = only_row(self.run_result.rows, text)
+                self.assertEqual(row.first_column(), column)
+                self.assertEqual(row.colours(), {GREEN})
+
+    def test_error_code_labels_are_bright_yellow_before_plain_descriptions(self):
+        for label, description in ERROR_CODES:
+            with self.subTest(label=label):
+                row = only_row(self.run_result.rows, label + description)
+                self.assertEqual(row.first_column(), 0)
+                self.assertEqual(row.colours(0, len(label)), {BRIGHT_YELLOW})
+                self.assertEqual(row.colours(len(label)), {DEFAULT})
+
+    def test_title_is_set_and_cursor_shown_again_at_the_end(self):
+        self.assertEqual(self.run_result.pane.title, TITLE)
+        self.assert_ended_cleanly()
+
+
+class CodedErrorTest(unittest.TestCase):
+    # (arguments, heading, detail line without its leading tab)
+    CASES = [
+        (["missing.txt"], "Error (01):", "File is not valid RAS file! - missing.txt"),
+        (["missing.ras"], "Error (02):", "File is not found. - missing.ras"),
+        (["present.ras", "absent/out"], "Error (03):",
+         "Cannot create output directory. - absent/out"),
+    ]
+
+    def test_both_error_lines_are_bright_red(self):
+        for args, heading, detail in self.CASES:
+            with self.subTest(heading=heading), \
+                    tempfile.TemporaryDirectory(prefix="tallowmere-term-") as workdir:
+                # An archive that exists, so that error 03 is reached.
+                open(os.path.join(workdir, "present.ras"), "wb").close()
+                run = run_to_end(args, workdir)
+                heading_row = only_row(run.rows, heading)
+                self.assertEqual(heading_row.first_column(), 0)
+                self.assertEqual(heading_row.colours(), {BRIGHT_RED})
+                self.assertEqual(only_row(run.rows, detail).colours(), {BRIGHT_RED})
+                self.assertEqual(run.status, 0)
+                self.assertEqual(run.pane.title, TITLE)
+                self.assertTrue(run.pane.cursor_visible)
+
+
+class ExtractionTest(RunInTempDir):
+    args = ["demo.ras", "out"]
+
+    @classmethod
+    def prepare(cls, workdir: str) -> None:
+        archive = os.path.join(workdir, "demo.ras")
+        manifest = os.path.join(workdir, "waves.txt")
+        subprocess.run([MAKE_ARCHIVE, "--manifest", manifest, "demo", archive], check=True,
+                       timeout=60)
+        with open(manifest) as f:
+            cls.waves = [tuple(map(int, line.split())) for line in f if line.strip()]
+        cls.archive_size = os.path.getsize(archive)
+
+    def test_summary_is_centred_and_green(self):
+        total_bytes = sum(length for _, length in self.waves)
+        summary = (f"Total {len(self.waves)} files extracted. "
+                   f"About {total_bytes // 1024} kb total size.")
+        row = only_row(self.run_result.rows, summary)
+        self.assertEqual(row.first_column(), (WIDTH - len(summary)) // 2)
+        self.assertEqual(row.colours(), {GREEN})
+
+    def test_title_keeps_the_last_position_examined(self):
+        last_wave_end = max(offset + length for offset, length in self.waves)
+        self.assertLess(last_wave_end, self.archive_size,
+                        "the archive must end in bytes after its last wave")
+        # Positions count from 1; the scan stops one short of the archive's last byte.
+        n = self.archive_size
+        self.assertEqual(self.run_result.pane.title,
+                         f"Quillfen - Searching [position {n - 1} from {n}]")
+
+    def test_cursor_is_shown_again_at_the_end(self):
+        self.assert_ended_cleanly()
+
+
+class CursorWhileRunningTest(unittest.TestCase):
+    # How the run is cut short, and the signal the tool must die of.
+    ENDINGS = [
+        ("Ctrl+C", lambda pane: pane.send_keys("C-c"), signal.SIGINT),
+        ("SIGTERM", lambda pane: os.kill(pane.tool_pid(), signal.SIGTERM), signal.SIGTERM),
+    ]
+
+    def test_cursor_is_hidden_while_running_and_shown_when_interrupted(self):
+        for name, interrupt, dying_signal in self.ENDINGS:
+            with self.subTest(ending=name), \
+                    tempfile.TemporaryDirectory(prefix="tallowmere-term-") as workdir:
+                # A FIFO that nobody opens for writing: the tool's open() of the
+                # archive waits for a writer, so the tool stays mid-run with the
+                # cursor hidden. Opening it here would let the load through with
+                # 0 bytes, and the run would end at once.
+                os.mkfifo(os.path.join(workdir, "x.ras"))
+                with TmuxServer(TMUX, workdir) as server:
+                    pane = server.start_tool(TOOL, ["x.ras", "out"], cwd=workdir)
+                    # Shown after the cursor was hidden, so tmux has taken that in.
+                    pane.wait_for_row("Reading archive x.ras...")
+                    running = pane.state()
+                    self.assertIsNone(pane.ended_status(), "the tool ended too soon")
+                    self.assertFalse(running.cursor_visible)
+                    self.assertEqual(running.title, TITLE)
+
+                    interrupt(pane)
+                    self.assertEqual(pane.wait_for_end(), 128 + dying_signal)
+                    ended = pane.state()
+                    self.assertFalse(ended.dead)
+                    self.assertTrue(ended.cursor_visible, "the tool left the cursor hidden")
+
+
+def main() -> int:
+    global TOOL, MAKE_ARCHIVE, TMUX
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("tool")
+    parser.add_argument("make_archive")
+    parser.add_argument("--tmux", default=shutil.which("tmux") or "")
+    options, unittest_args = parser.parse_known_args()
+    TOOL = os.path.abspath(options.tool)
+    MAKE_ARCHIVE = os.path.abspath(options.make_archive)
+    TMUX = options.tmux
+    if not TMUX or not os.access(TMUX, os.X_OK):
+        # Missing tmux is a broken test machine, not a passed test.
+        print(f"terminal tests need tmux, and none was found ({TMUX or 'not on PATH'}); "
+              "install tmux and configure again", file=sys.stderr)
+        return 1
+    program = unittest.main(argv=[sys.argv[0]] + unittest_args, exit=False, verbosity=2)
+    result = program.result
+    return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
