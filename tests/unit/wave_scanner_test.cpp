@@ -103,6 +103,18 @@ TEST(WaveScanner, BudgetLimitsThePositionsExamined) {
   EXPECT_EQ(scanner.LastExamined(), 101u);
 }
 
+TEST(WaveScanner, HugeBudgetDoesNotWrapTheWalkBackwards) {
+  const std::string archive = ".." + Wave(16) + "..";
+  WaveScanner scanner(AsBytes(archive));
+  EXPECT_FALSE(scanner.Next(1));
+  const auto wave = scanner.Next(UINT64_MAX);
+  ASSERT_TRUE(wave);
+  EXPECT_EQ(wave->offset, 2u);
+  EXPECT_FALSE(scanner.Next(UINT64_MAX));
+  EXPECT_TRUE(scanner.Done());
+  EXPECT_EQ(scanner.LastExamined(), archive.size() - 1);
+}
+
 TEST(WaveScanner, DenseRiffWithoutWaveIsLinearAndFindsNothing) {
   std::string archive;
   for (int i = 0; i < 10000; ++i)
