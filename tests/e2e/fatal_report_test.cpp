@@ -115,13 +115,8 @@ TEST(FatalReport, ShortWriteIsAStreamWriteErrorAndThePartialFileStays) {
 // An archive far larger than any memory: refused cleanly, not killed.
 TEST(FatalReport, ArchiveThatCannotFitInMemoryIsOutOfMemory) {
   TempDir dir;
-  {
-    std::ofstream out(dir / "huge.ras", std::ios::binary);
-  }
-  std::error_code error;
-  fs::resize_file(dir / "huge.ras", std::uint64_t{1} << 40, error);
-  if (error)
-    GTEST_SKIP() << "no sparse file of 1 TiB here: " << error.message();
+  if (!MakeSparseFile(dir / "huge.ras", std::uint64_t{1} << 40))
+    GTEST_SKIP() << "no sparse file of 1 TiB on this file system";
   const ToolRun run = RunIn(dir.path(), {"huge.ras"});
   const std::string start = std::string(kBanner) + "Reading archive huge.ras... Exception ";
   EXPECT_EQ(run.out.substr(0, start.size()), start);

@@ -39,6 +39,10 @@ struct ToolRun {
 /// Runs the tool to its end.
 ToolRun RunTool(const RunOptions& options);
 
+/// Makes `path` a file of `size` bytes that are nearly all a hole; false when
+/// the file system cannot hold it.
+bool MakeSparseFile(const std::filesystem::path& path, std::uint64_t size);
+
 /// The platform's directory separator, as the tool appends it.
 char Separator();
 

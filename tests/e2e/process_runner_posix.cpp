@@ -99,6 +99,15 @@ ToolRun RunTool(const RunOptions& options) {
   return run;
 }
 
+bool MakeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0)
+    return false;
+  const bool made = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+  ::close(fd);
+  return made;
+}
+
 char Separator() { return '/'; }
 bool IsWindows() { return false; }
 

@@ -1,0 +1,185 @@
+#include <windows.h>
+#include <winioctl.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "process_runner.h"
+
+namespace e2e {
+namespace {
+
+// Closes a kernel handle when it goes.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+  Handle& operator=(Handle&&) = delete;
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { Close(); }
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  void Close() {
+    if (valid())
+      ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Handles the tool inherits; everything else of the runner stays its own.
+SECURITY_ATTRIBUTES Inheritable() {
+  SECURITY_ATTRIBUTES attributes = {};
+  attributes.nLength = sizeof attributes;
+  attributes.bInheritHandle = TRUE;
+  return attributes;
+}
+
+Handle OpenInheritable(const std::string& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES attributes = Inheritable();
+  Handle file(::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid())
+    throw std::runtime_error("cannot open " + path);
+  return file;
+}
+
+// A pipe whose read end is closed before the tool starts: every write to it fails.
+Handle BrokenPipe() {
+  SECURITY_ATTRIBUTES attributes = Inheritable();
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (!::CreatePipe(&read_end, &write_end, &attributes, 0))
+    throw std::runtime_error("CreatePipe");
+  ::CloseHandle(read_end);
+  return Handle(write_end);
+}
+
+Handle StandardOutput(const RunOptions& options, const std::filesystem::path& out_path) {
+  switch (options.stdout_mode) {
+    case StdoutMode::kFile:
+      return OpenInheritable(out_path.string(), GENERIC_WRITE, CREATE_ALWAYS);
+    case StdoutMode::kClosed:
+      return Handle();
+    case StdoutMode::kBrokenPipe:
+      return BrokenPipe();
+    case StdoutMode::kNullDevice:
+      return OpenInheritable("NUL", GENERIC_WRITE, OPEN_EXISTING);
+  }
+  throw std::logic_error("unknown stdout mode");
+}
+
+// The tool's path as Windows sees it. A path built in by a cross build under
+// Wine is a Unix one; Wine's own converter maps it onto a drive.
+std::string WindowsPath(const std::filesystem::path& tool) {
+  std::string path = tool.string();
+  if (path.empty() || path[0] != '/')
+    return path;
+  using ToDos = WCHAR*(CDECL*)(const char*);
+  const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+  const auto to_dos = reinterpret_cast<ToDos>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_dos_file_name")));
+  if (to_dos == nullptr)
+    throw std::runtime_error("a Unix tool path needs Wine: " + path);
+  WCHAR* dos = to_dos(path.c_str());
+  if (dos == nullptr)
+    throw std::runtime_error("Wine cannot map " + path);
+  const std::filesystem::path converted(dos);
+  ::HeapFree(::GetProcessHeap(), 0, dos);
+  return converted.string();
+}
+
+std::string CommandLine(const std::string& tool, const RunOptions& options) {
+  std::string line = "\"" + tool + "\"";
+  if (options.raw_arguments)
+    return line + *options.raw_arguments;
+  for (const std::string& arg : options.args)
+    line += " \"" + arg + "\"";
+  return line;
+}
+
+int RunToEnd(const RunOptions& options, HANDLE std_output, HANDLE std_error) {
+  SECURITY_ATTRIBUTES attributes = Inheritable();
+  const Handle std_input(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &attributes, OPEN_EXISTING, 0, nullptr));
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = std_input.get();
+  startup.hStdOutput = std_output;
+  startup.hStdError = std_error;
+
+  const std::string tool = WindowsPath(options.tool);
+  std::string command_line = CommandLine(tool, options);
+  const std::string cwd = options.cwd.string();
+  PROCESS_INFORMATION process = {};
+  if (!::CreateProcessA(tool.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        cwd.empty() ? nullptr : cwd.c_str(), &startup, &process))
+    throw std::runtime_error("CreateProcessA failed for " + command_line + ": error " +
+                             std::to_string(::GetLastError()));
+  const Handle process_handle(process.hProcess);
+  const Handle thread_handle(process.hThread);
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 0;
+  ::GetExitCodeProcess(process.hProcess, &exit_code);
+  return static_cast<int>(exit_code);
+}
+
+}  // namespace
+
+ToolRun RunTool(const RunOptions& options) {
+  // Windows has no per-process file size limit; a test that needs one must
+  // skip here rather than pass without it.
+  if (options.file_size_limit > 0)
+    throw std::logic_error("file_size_limit is not available on Windows");
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string stem = "tallowmere-e2e-" + std::to_string(::GetCurrentProcessId());
+  const std::filesystem::path out_path = dir / (stem + ".out");
+  const std::filesystem::path err_path = dir / (stem + ".err");
+
+  ToolRun run;
+  {
+    Handle std_output = StandardOutput(options, out_path);
+    const Handle std_error = OpenInheritable(err_path.string(), GENERIC_WRITE, CREATE_ALWAYS);
+    run.exit_code = RunToEnd(options, std_output.valid() ? std_output.get() : INVALID_HANDLE_VALUE,
+                             std_error.get());
+  }
+  if (options.stdout_mode == StdoutMode::kFile)
+    run.out = ReadWhole(out_path);
+  run.err = ReadWhole(err_path);
+  std::error_code ignored;
+  std::filesystem::remove(out_path, ignored);
+  std::filesystem::remove(err_path, ignored);
+  return run;
+}
+
+bool MakeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
+  const HANDLE file = ::CreateFileA(path.string().c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD ignored = 0;
+  ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool made = ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+  ::CloseHandle(file);
+  return made;
+}
+
+char Separator() { return '\\'; }
+bool IsWindows() { return true; }
+
+}  // namespace e2e
