@@ -103,6 +103,28 @@ TEST(WaveScanner, BudgetLimitsThePositionsExamined) {
   EXPECT_EQ(scanner.LastExamined(), 101u);
 }
 
+// The search tests whole blocks of positions at once: headers on either side of
+// a block's edge, in a short last block, and among thousands of near-headers.
+TEST(WaveScanner, FindsHeadersAtBlockEdgesAmongNearMisses) {
+  for (std::size_t at : {std::size_t{0}, std::size_t{255}, std::size_t{256}, std::size_t{257},
+                         std::size_t{511}, std::size_t{1000}}) {
+    const std::string archive = std::string(at, 'R') + Wave(20) + std::string(300, 'R');
+    const ScanResult result = Scan(archive);
+    ASSERT_EQ(result.waves.size(), 1u) << at;
+    EXPECT_EQ(result.waves[0], (Found{at, 20})) << at;
+  }
+  const std::string short_tail = std::string(600, 'x') + Wave(12) + "y";
+  EXPECT_EQ(Scan(short_tail).waves, (std::vector<Found>{{600, 12}}));
+
+  std::string riff, wavx;
+  for (int i = 0; i < 1000; ++i) {
+    riff += "RIFF";
+    wavx += Header(4, "WAVX");
+  }
+  EXPECT_EQ(Scan(riff + Wave(16) + riff).waves, (std::vector<Found>{{4000, 16}}));
+  EXPECT_EQ(Scan(wavx + Wave(16) + wavx).waves, (std::vector<Found>{{12000, 16}}));
+}
+
 TEST(WaveScanner, HugeBudgetDoesNotWrapTheWalkBackwards) {
   const std::string archive = ".." + Wave(16) + "..";
   WaveScanner scanner(AsBytes(archive));
