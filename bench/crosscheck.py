@@ -77,8 +77,8 @@ def main(argv):
         waves_by_key.setdefault(key, []).append((index, (offset, length)))
 
     results = []
-    for spec in argv[3:]:
-        name, folder = spec.split("=", 1)
+    for pair in argv[3:]:
+        name, folder = pair.split("=", 1)
         found, counts = check_tool(archive, waves_by_key, folder)
         results.append((name, found))
         files = sum(counts.values())
