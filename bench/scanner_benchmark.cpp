@@ -38,9 +38,9 @@ void ScanArchive(benchmark::State& state, const ArchiveWriter& write) {
   const auto bytes = std::as_bytes(std::span<const char>(archive.data(), archive.size()));
   std::uint64_t waves = 0;
   for (auto _ : state) {
-    tallowmere::WaveScanner scanner(bytes);
+    tallowmere::WaveScanner scanner(bytes.size());
     while (!scanner.Done()) {
-      if (scanner.Next(kScanSlice))
+      if (scanner.Next(bytes.subspan(scanner.NextOffset()), kScanSlice))
         ++waves;
     }
     benchmark::DoNotOptimize(waves);

@@ -1,5 +1,6 @@
 // Holds WaveScanner against the plain position-by-position walk on arbitrary
-// archives, with budgets from the input, including ones near the 64-bit limit.
+// archives, read through windows of a size from the input, with budgets from
+// the input, including ones near the 64-bit limit.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +22,12 @@ using fuzz::Require;
 using tallowmere::FoundWave;
 using tallowmere::WaveScanner;
 
-// The input: a byte whose low two bits give the number of budgets (1 to 4), one
-// byte per budget, then the archive.
+// The input: a byte whose low two bits give the number of budgets (1 to 4) and
+// whose six high bits the window (0: the whole archive at once, else 11 more
+// bytes than their value, so from a header's length up), one byte per budget,
+// then the archive.
 struct ScanInput {
+  std::size_t window = 0;
   std::vector<std::uint64_t> budgets;
   std::vector<std::uint8_t> archive;  // a copy of its own, so a read past its end is an overflow
 };
@@ -45,21 +49,31 @@ std::optional<ScanInput> Parse(const std::uint8_t* data, std::size_t size) {
   if (size < 1 + count)
     return std::nullopt;
   ScanInput input;
+  const std::size_t window_code = data[0] >> 2;
+  input.window = window_code == 0 ? std::numeric_limits<std::size_t>::max() : 11 + window_code;
   for (std::size_t i = 0; i < count; ++i)
     input.budgets.push_back(BudgetFrom(data[1 + i]));
   input.archive.assign(data + 1 + count, data + size);
   return input;
 }
 
-// What Next(budget) must give: the walk stepped until a wave turns up, the
-// budget is spent (one position at least) or the walk ends.
-std::optional<ReferenceWave> ExpectedNext(ReferenceWalk& walk, std::uint64_t budget) {
-  for (std::uint64_t examined = 0; !walk.Done() && (examined == 0 || examined < budget);
-       ++examined) {
+// What Next must give, having examined the positions up to `last_examined`
+// (1-based): the walk stepped as far, a wave turning up at the last of them at
+// the earliest.
+std::optional<ReferenceWave> ExpectedNext(ReferenceWalk& walk, std::uint64_t last_examined) {
+  while (!walk.Done() && walk.LastExamined() < last_examined) {
     if (std::optional<ReferenceWave> wave = walk.Step())
       return wave;
   }
   return std::nullopt;
+}
+
+// The window the tool would read at the scan's next offset: the archive's
+// bytes from there on, `window` of them at the most.
+std::span<const std::byte> WindowAt(std::span<const std::uint8_t> archive, std::uint64_t offset,
+                                    std::size_t window) {
+  const std::span<const std::uint8_t> rest = archive.subspan(offset);
+  return std::as_bytes(rest.first(std::min(rest.size(), window)));
 }
 
 void CheckAgainstWalk(const std::optional<FoundWave>& found,
@@ -121,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!input)
     return 0;
   const std::span<const std::uint8_t> archive(input->archive);
-  WaveScanner scanner(std::as_bytes(archive));
+  WaveScanner scanner(archive.size());
   ReferenceWalk walk(archive);
 
   Totals totals;
@@ -133,8 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(++calls <= archive.size() + 1, "the scan ends");
     const std::uint64_t budget = input->budgets[calls % input->budgets.size()];
     const std::uint64_t last_before = scanner.LastExamined();
-    const std::optional<FoundWave> found = scanner.Next(budget);
-    CheckAgainstWalk(found, ExpectedNext(walk, budget));
+    const std::uint64_t first = scanner.NextOffset() + 1;  // 1-based, examined first
+    const std::optional<FoundWave> found =
+        scanner.Next(WindowAt(archive, scanner.NextOffset(), input->window), budget);
+    Require(scanner.LastExamined() - first < std::max<std::uint64_t>(budget, 1),
+            "no more positions than the budget are examined");
+    CheckAgainstWalk(found, ExpectedNext(walk, scanner.LastExamined()));
     Require(scanner.LastExamined() == walk.LastExamined(), "LastExamined names the walk's last position");
     Require(scanner.LastExamined() > last_before, "the scan moves forward");
     Require(scanner.Done() == walk.Done(), "the scan ends where the walk ends");
@@ -147,10 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::uint64_t last = scanner.LastExamined();
-  Require(!scanner.Next(1) && scanner.LastExamined() == last, "a finished scan stays finished");
+  Require(!scanner.Next({}, 1) && scanner.LastExamined() == last,
+          "a finished scan stays finished");
 
   const Totals expected = WalkWithoutBudget(archive);
   Require(totals.count == expected.count && totals.bytes == expected.bytes,
-          "budgets change neither the number of waves nor their bytes");
+          "budgets and windows change neither the number of waves nor their bytes");
   return 0;
 }

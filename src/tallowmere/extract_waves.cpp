@@ -20,7 +20,21 @@ std::string WaveFileName(std::uint64_t number) {
   return name;
 }
 
-void ExtractWave(RunState& state, Platform& platform, console::Console& console,
+// Reads the window that the scan needs next; a failed read ends the run.
+std::span<const std::byte> ReadWindow(Archive& archive, std::uint64_t offset) {
+  const ArchiveView view = archive.View(offset, kHeaderLength);
+  switch (view.outcome) {
+    case ReadOutcome::kRead:
+      return view.bytes;
+    case ReadOutcome::kCutShort:
+      RaiseArchiveCutShort();
+    case ReadOutcome::kFailed:
+      break;
+  }
+  RaiseReadError();
+}
+
+void ExtractWave(RunState& state, console::Console& console, FileSystem& files,
                  const FoundWave& wave) {
   ++state.WaveCount;
   const std::string name = WaveFileName(state.WaveCount);
@@ -31,12 +45,12 @@ void ExtractWave(RunState& state, Platform& platform, console::Console& console,
   console.out.WriteText(line);
 
   state.SizeHex = SizeHex(wave.size_field);
-  state.WaveData = state.ArchiveData.Bytes().subspan(wave.offset, wave.length);
-  WriteWave(state, platform, state.OutputDir + name);
-  state.TotalBytes += state.WaveData.size();
+  state.WaveData = {wave.offset, wave.length};
+  WriteWave(files, state.OutputDir + name, *state.ArchiveData, state.WaveData);
+  state.TotalBytes += state.WaveData.length;
 
   std::string done(texts::kDone);
-  done += Kb(state.WaveData.size());
+  done += Kb(state.WaveData.length);
   done += texts::kKbDot;
   console.out.WriteLine(done);
   state.WaveData = {};
@@ -59,65 +73,74 @@ std::string Kb(std::uint64_t bytes) {
   return std::to_string(bytes / 1024);
 }
 
-void LoadArchive(RunState& state, Platform& platform, console::Console& console) {
+void LoadArchive(RunState& state, FileSystem& files, console::Console& console) {
   std::string line(texts::kReadingArchive);
   line += state.ArchivePath;
   line += texts::kEllipsis;
   console.out.WriteText(line);
 
-  {
-    const std::unique_ptr<ArchiveFile> file = platform.OpenArchive(state.ArchivePath);
-    if (!file)
+  OpenedArchive opened = files.OpenArchive(state.ArchivePath);
+  switch (opened.failure) {
+    case OpenFailure::kNone:
+      break;
+    case OpenFailure::kCannotOpen:
       RaiseFOpenError(state.ArchivePath);
-    const std::optional<std::uint64_t> size = file->Size();
-    if (!size)
-      RaiseReadError();
-    std::optional<ArchiveBuffer> buffer = platform.AllocateArchive(*size);
-    if (!buffer)
+    case OpenFailure::kOutOfMemory:
       RaiseOutOfMemory();
-    state.ArchiveData = std::move(*buffer);
-    if (*size > 0 && !file->ReadAll(state.ArchiveData.Bytes()))
+    case OpenFailure::kReadFailed:
       RaiseReadError();
   }
+  state.ArchiveData = std::move(opened.archive);
 
   std::string done(texts::kDoneLoaded);
-  done += Kb(state.ArchiveData.Bytes().size());
+  done += Kb(state.ArchiveData->Size());
   done += texts::kKbDot;
   console.out.WriteLine(done);
 }
 
-void WriteWave(const RunState& state, Platform& platform, const std::string& path) {
-  const std::unique_ptr<WaveFile> file = platform.CreateWave(path);
+void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
+               const ArchiveRange& wave) {
+  const std::unique_ptr<WaveFile> file = files.CreateWave(path, archive.Identity());
   if (!file)
     RaiseFCreateError(path);
-  if (!state.WaveData.empty() && !file->WriteAll(state.WaveData))
-    RaiseWriteError();
+  if (wave.length == 0)
+    return;
+  switch (archive.CopyTo(*file, wave.offset, wave.length)) {
+    case CopyOutcome::kCopied:
+      return;
+    case CopyOutcome::kReadFailed:
+      RaiseReadError();
+    case CopyOutcome::kCutShort:
+      RaiseArchiveCutShort();
+    case CopyOutcome::kWriteFailed:
+      RaiseWriteError();
+  }
 }
 
-void ExtractWaves(RunState& state, Platform& platform, console::Console& console) {
-  LoadArchive(state, platform, console);
+void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Console& console) {
+  LoadArchive(state, files, console);
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
 
   state.WaveCount = 0;
   state.TotalBytes = 0;
-  const std::span<const std::byte> archive = state.ArchiveData.Bytes();
-  TitleThrottle title(console.host, [&platform] { return platform.MonotonicMs(); },
-                      archive.size());
+  Archive& archive = *state.ArchiveData;
+  TitleThrottle title(console.host, [&clock] { return clock.MonotonicMs(); }, archive.Size());
   title.Show(1);
-  WaveScanner scanner(archive);
+  WaveScanner scanner(archive.Size());
   while (!scanner.Done()) {
-    if (const std::optional<FoundWave> wave = scanner.Next(kScanSlice)) {
+    const std::span<const std::byte> window = ReadWindow(archive, scanner.NextOffset());
+    if (const std::optional<FoundWave> wave = scanner.Next(window, kScanSlice)) {
       // A failed wave leaves its header's position in the title.
       title.Show(scanner.LastExamined());
-      ExtractWave(state, platform, console, *wave);
+      ExtractWave(state, console, files, *wave);
     } else {
       title.Offer(scanner.LastExamined());
     }
   }
   // The title that stays names the last position examined.
   title.Show(scanner.LastExamined());
-  state.ArchiveData.Reset();
+  state.ArchiveData.reset();
   PrintSummary(state, console);
 }
 

@@ -1,22 +1,27 @@
 #ifndef TALLOWMERE_EXTRACT_WAVES_H_
 #define TALLOWMERE_EXTRACT_WAVES_H_
 
+#include <cstdint>
+#include <string>
+
 #include "_console/console_ops.h"
-#include "tallowmere/platform/platform.h"
+#include "tallowmere/platform/clock.h"
+#include "tallowmere/platform/file_system.h"
 #include "tallowmere/run_state.h"
 
 namespace tallowmere {
 
-/// Loads the archive at state.ArchivePath, writes every RIFF WAVE file in it as
+/// Opens the archive at state.ArchivePath, writes every RIFF WAVE file in it as
 /// state.OutputDir + "waveN.wav", reporting each on the console and the scan
 /// position in the title, and ends with the summary. Failures are raised.
-void ExtractWaves(RunState& state, Platform& platform, console::Console& console);
+void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Console& console);
 
-/// Reads the whole archive into state.ArchiveData.
-void LoadArchive(RunState& state, Platform& platform, console::Console& console);
+/// Opens the archive into state.ArchiveData and reports its size.
+void LoadArchive(RunState& state, FileSystem& files, console::Console& console);
 
-/// Writes state.WaveData to `path`.
-void WriteWave(const RunState& state, Platform& platform, const std::string& path);
+/// Creates `path` and copies the bytes of `wave` from `archive` into it.
+void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
+               const ArchiveRange& wave);
 
 /// Bytes shown as whole kb (1024 bytes), rounded down.
 std::string Kb(std::uint64_t bytes);

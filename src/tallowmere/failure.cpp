@@ -38,6 +38,10 @@ std::string InOutErrorMessage(std::int32_t number) {
   throw EReadError(std::string(texts::kStreamReadError), TALLOWMERE_CALLER_ADDRESS());
 }
 
+[[gnu::noinline]] void RaiseArchiveCutShort() {
+  throw EReadError(std::string(texts::kArchiveCutShort), TALLOWMERE_CALLER_ADDRESS());
+}
+
 [[gnu::noinline]] void RaiseWriteError() {
   throw EWriteError(std::string(texts::kStreamWriteError), TALLOWMERE_CALLER_ADDRESS());
 }

@@ -63,6 +63,9 @@ std::string InOutErrorMessage(std::int32_t number);
 [[noreturn]] void RaiseFOpenError(std::string_view file_name);
 [[noreturn]] void RaiseFCreateError(std::string_view file_name);
 [[noreturn]] void RaiseReadError();
+/// An EReadError for an archive that another program shortened while the tool
+/// read it: the disk is not at fault, and the message says so.
+[[noreturn]] void RaiseArchiveCutShort();
 [[noreturn]] void RaiseWriteError();
 [[noreturn]] void RaiseOutOfMemory();
 [[noreturn]] void RaiseInOutError(std::int32_t number);

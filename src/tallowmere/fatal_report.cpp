@@ -4,14 +4,14 @@
 
 namespace tallowmere {
 
-int ReportFatalFailure(const Exception& failure, Platform& platform, console::Console& console) {
-  if (!platform.ShouldReportFailure())
+int ReportFatalFailure(const Exception& failure, ProcessInfo& process, console::Console& console) {
+  if (!process.ShouldReportFailure())
     throw;
   // Before the report, so that nothing follows it on standard output.
   console::SetCursorVisible(console, true);
   const std::string report =
-      FormatFailureReport(failure.KindName(), platform.ModuleName(),
-                          platform.ModuleOffset(failure.RaiseAddress()), failure.Message());
+      FormatFailureReport(failure.KindName(), process.ModuleName(),
+                          process.ModuleOffset(failure.RaiseAddress()), failure.Message());
   console.out.WriteLineUnchecked(report);
   console.out.Close();
   return 1;

@@ -3,7 +3,7 @@
 
 #include "_console/console_ops.h"
 #include "tallowmere/failure.h"
-#include "tallowmere/platform/platform.h"
+#include "tallowmere/platform/process_info.h"
 
 namespace tallowmere {
 
@@ -11,7 +11,7 @@ namespace tallowmere {
 /// writes the two-line report where the cursor stands, writes out what standard
 /// output still holds (failures ignored) and returns exit status 1. The console
 /// is not released. When a debugger should have the failure, it is raised again.
-int ReportFatalFailure(const Exception& failure, Platform& platform, console::Console& console);
+int ReportFatalFailure(const Exception& failure, ProcessInfo& process, console::Console& console);
 
 }  // namespace tallowmere
 

@@ -2,6 +2,7 @@
 #include "tallowmere/run_driver.h"
 
 int main(int argc, char** argv) {
-  const std::unique_ptr<tallowmere::Platform> platform = tallowmere::CreatePlatform(argc, argv);
+  const std::unique_ptr<tallowmere::Platform> platform =
+      tallowmere::CreatePlatform(argc, argv, tallowmere::PlatformOptions{});
   return tallowmere::RunProcess(*platform);
 }

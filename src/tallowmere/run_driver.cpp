@@ -58,14 +58,13 @@ void ReportError(Console& console, std::string_view heading, std::string_view de
 }
 
 // The checks before extraction; false once one of them has reported its error.
-bool CheckArguments(RunState& state, Platform& platform, Console& console,
-                    const std::vector<std::string>& args) {
-  const PathStyle& paths = platform.Paths();
+bool CheckArguments(RunState& state, FileSystem& files, const PathStyle& paths,
+                    Console& console, const std::vector<std::string>& args) {
   if (ExtensionOf(state.ArchivePath, paths) != texts::kArchiveExtension) {
     ReportError(console, texts::kError01, texts::kError01Detail, state.ArchivePath);
     return false;
   }
-  if (!platform.FileExists(state.ArchivePath)) {
+  if (!files.FileExists(state.ArchivePath)) {
     ReportError(console, texts::kError02, texts::kError02Detail, state.ArchivePath);
     return false;
   }
@@ -75,7 +74,7 @@ bool CheckArguments(RunState& state, Platform& platform, Console& console,
       state.OutputDir = std::string(DirectoryPartOf(args[2], paths));
     return true;
   }
-  if (!platform.DirectoryExists(state.OutputDir) && !platform.MakeDirectory(state.OutputDir)) {
+  if (!files.DirectoryExists(state.OutputDir) && !files.MakeDirectory(state.OutputDir)) {
     ReportError(console, texts::kError03, texts::kError03Detail, state.OutputDir);
     return false;
   }
@@ -100,8 +99,8 @@ int RunTool(RunState& state, Platform& platform, Console& console) {
   } else {
     state.ArchivePath = std::string(Trim(args[0]));
     state.OutputDir = args.size() > 1 ? std::string(Trim(args[1])) : std::string();
-    if (CheckArguments(state, platform, console, args))
-      ExtractWaves(state, platform, console);
+    if (CheckArguments(state, platform.Files(), platform.Paths(), console, args))
+      ExtractWaves(state, platform.Files(), platform.Time(), console);
   }
 
   // A user's terminal is never left without a cursor.
@@ -118,12 +117,12 @@ int RunProcess(Platform& platform) {
   try {
     return RunTool(state, platform, console);
   } catch (const Exception& failure) {
-    return ReportFatalFailure(failure, platform, console);
+    return ReportFatalFailure(failure, platform.Process(), console);
   } catch (const std::bad_alloc&) {
     // A text the tool builds did not fit: reported where it was caught.
     return ReportFatalFailure(EOutOfMemory(std::string(texts::kOutOfMemory),
                                            reinterpret_cast<const void*>(&RunProcess)),
-                              platform, console);
+                              platform.Process(), console);
   }
 }
 

@@ -1,14 +1,19 @@
 #ifndef TALLOWMERE_RUN_STATE_H_
 #define TALLOWMERE_RUN_STATE_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <memory>
 #include <string>
 
-#include "tallowmere/platform/platform.h"
+#include "tallowmere/platform/archive.h"
 
 namespace tallowmere {
+
+/// A stretch of the archive's bytes.
+struct ArchiveRange {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
 
 /// The state of one run, from start to end of the process.
 struct RunState {
@@ -16,10 +21,10 @@ struct RunState {
   std::string OutputDir;
   /// The trimmed first argument.
   std::string ArchivePath;
-  /// The whole archive, from its load to the end of the scan.
-  ArchiveBuffer ArchiveData;
-  /// The wave being written: a view into ArchiveData, never a copy.
-  std::span<const std::byte> WaveData;
+  /// The open archive, from its load to the end of the scan.
+  std::unique_ptr<Archive> ArchiveData;
+  /// Where the wave being written lies in the archive; empty between waves.
+  ArchiveRange WaveData;
   /// The current wave's size field, eight upper-case hex digits.
   std::string SizeHex;
   std::uint64_t WaveCount = 0;

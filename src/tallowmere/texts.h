@@ -71,6 +71,8 @@ inline constexpr std::string_view kTotalSuffix = " kb total size.";
 inline constexpr std::string_view kCannotOpenFile = "Cannot open file ";
 inline constexpr std::string_view kCannotCreateFile = "Cannot create file ";
 inline constexpr std::string_view kStreamReadError = "Stream read error";
+inline constexpr std::string_view kArchiveCutShort =
+    "The archive was cut short by another program while in use";
 inline constexpr std::string_view kStreamWriteError = "Stream write error";
 inline constexpr std::string_view kOutOfMemory = "Out of memory";
 

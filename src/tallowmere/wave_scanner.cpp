@@ -29,33 +29,27 @@ bool BlockMayHoldHeader(const unsigned char* p) {
 
 // Stops at each 'R' in [from, to) and compares the header there; `to` leaves
 // room for a whole header after its last position.
-std::optional<std::uint64_t> FindHeaderByByte(std::span<const std::byte> archive,
+std::optional<std::uint64_t> FindHeaderByByte(std::span<const std::byte> window,
                                               std::uint64_t from, std::uint64_t to) {
-  const auto* base = reinterpret_cast<const unsigned char*>(archive.data());
+  const auto* base = reinterpret_cast<const unsigned char*>(window.data());
   std::uint64_t at = from;
   while (at < to) {
     const void* r = std::memchr(base + at, 'R', to - at);
     if (r == nullptr)
       return std::nullopt;
     at = static_cast<const unsigned char*>(r) - base;
-    if (IsWaveHeader(archive, at))
+    if (IsWaveHeader(window, at))
       return at;
     ++at;
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-WaveScanner::WaveScanner(std::span<const std::byte> archive)
-    : archive_(archive), end_(archive.size() <= 1 ? 1 : archive.size() - 1) {}
-
-std::optional<std::uint64_t> WaveScanner::FindHeader(std::uint64_t from, std::uint64_t to) const {
-  // A header needs all 12 bytes inside the archive.
-  if (archive_.size() < kHeaderLength)
-    return std::nullopt;
-  to = std::min<std::uint64_t>(to, archive_.size() - kHeaderLength + 1);
-  const auto* base = reinterpret_cast<const unsigned char*>(archive_.data());
+// The first header in [from, to) of `window`; `to` leaves room for a whole
+// header after its last position.
+std::optional<std::uint64_t> FindHeader(std::span<const std::byte> window, std::uint64_t from,
+                                        std::uint64_t to) {
+  const auto* base = reinterpret_cast<const unsigned char*>(window.data());
   std::uint64_t at = from;
   while (at < to) {
     // memchr runs fastest over stretches without an 'R'; from the next 'R' on
@@ -65,11 +59,11 @@ std::optional<std::uint64_t> WaveScanner::FindHeader(std::uint64_t from, std::ui
       return std::nullopt;
     at = static_cast<const unsigned char*>(r) - base;
     // Whole blocks only: `to` leaves room for a header after a block's last
-    // position, so the filter reads inside the archive.
+    // position, so the filter reads inside the window.
     if (to - at < kBlock)
-      return FindHeaderByByte(archive_, at, to);
+      return FindHeaderByByte(window, at, to);
     if (BlockMayHoldHeader(base + at)) {
-      if (const std::optional<std::uint64_t> header = FindHeaderByByte(archive_, at, at + kBlock))
+      if (const std::optional<std::uint64_t> header = FindHeaderByByte(window, at, at + kBlock))
         return header;
     }
     at += kBlock;
@@ -77,26 +71,42 @@ std::optional<std::uint64_t> WaveScanner::FindHeader(std::uint64_t from, std::ui
   return std::nullopt;
 }
 
-std::optional<FoundWave> WaveScanner::Next(std::uint64_t budget) {
+}  // namespace
+
+WaveScanner::WaveScanner(std::uint64_t archive_size)
+    : size_(archive_size), end_(archive_size <= 1 ? 1 : archive_size - 1) {}
+
+std::optional<FoundWave> WaveScanner::Next(std::span<const std::byte> window,
+                                           std::uint64_t budget) {
   if (Done())
     return std::nullopt;
+  // Positions this window can settle: where a whole header fits in it, or all
+  // that are left when it reaches the archive's end (a header cannot start in
+  // the last eleven bytes anyway).
+  const std::uint64_t searchable =
+      window.size() >= kHeaderLength ? window.size() - kHeaderLength + 1 : 0;
+  const bool reaches_end = window.size() >= size_ - next_;
+  const std::uint64_t settled = reaches_end ? end_ - next_ : searchable;
+  if (settled == 0)
+    return std::nullopt;
   // Clamped before adding: a budget near 2^64 must not wrap the walk backwards.
-  const std::uint64_t stop = next_ + std::clamp<std::uint64_t>(budget, 1, end_ - next_);
-  const std::optional<std::uint64_t> at = FindHeader(next_, stop);
+  const std::uint64_t count = std::clamp<std::uint64_t>(budget, 1, settled);
+  const std::optional<std::uint64_t> at =
+      FindHeader(window, 0, std::min<std::uint64_t>(count, searchable));
   if (!at) {
-    last_examined_ = stop;  // 1-based position of offset stop - 1
-    next_ = stop;
+    next_ += count;
+    last_examined_ = next_;  // 1-based position of offset next_ - 1
     return std::nullopt;
   }
   FoundWave wave;
-  wave.offset = *at;
-  wave.size_field = SizeField(archive_, *at);
-  const std::uint64_t available = archive_.size() - *at;
+  wave.offset = next_ + *at;
+  wave.size_field = SizeField(window, *at);
+  const std::uint64_t available = size_ - wave.offset;
   const std::uint64_t announced = RiffFileLength(wave.size_field);
   wave.runs_past_end = announced > available;
   wave.length = std::min(announced, available);
-  last_examined_ = *at + 1;
-  next_ = wave.runs_past_end ? *at + 1 : *at + wave.length - 1;
+  last_examined_ = wave.offset + 1;
+  next_ = wave.runs_past_end ? wave.offset + 1 : wave.offset + wave.length - 1;
   return wave;
 }
 

@@ -16,7 +16,9 @@ struct FoundWave {
   bool runs_past_end = false;  // the announced length did not fit
 };
 
-/// Walks an archive position by position for RIFF WAVE headers.
+/// Walks an archive position by position for RIFF WAVE headers, through
+/// windows of the archive's bytes that the caller reads for it, so that no more
+/// of the archive than one window need be in memory.
 ///
 /// Position 1 (the first byte) is always examined, and the walk ends when it
 /// reaches the archive's length, so the last byte is never examined. After a
@@ -26,11 +28,17 @@ struct FoundWave {
 /// resumes at the position after its header.
 class WaveScanner {
  public:
-  explicit WaveScanner(std::span<const std::byte> archive);
+  explicit WaveScanner(std::uint64_t archive_size);
+
+  /// The archive offset (0-based) that the next window must start at.
+  std::uint64_t NextOffset() const { return next_; }
 
   /// Examines at most `budget` positions (at least one) and returns the wave
-  /// found among them, if any.
-  std::optional<FoundWave> Next(std::uint64_t budget);
+  /// found among them, if any. `window` holds the archive's bytes from
+  /// NextOffset() on: all of them up to the archive's end, or at least a whole
+  /// header's worth. A header that does not fit in the window is left for the
+  /// next one, which starts at it.
+  std::optional<FoundWave> Next(std::span<const std::byte> window, std::uint64_t budget);
 
   /// True once every position has been examined.
   bool Done() const { return next_ >= end_; }
@@ -39,9 +47,7 @@ class WaveScanner {
   std::uint64_t LastExamined() const { return last_examined_; }
 
  private:
-  std::optional<std::uint64_t> FindHeader(std::uint64_t from, std::uint64_t to) const;
-
-  std::span<const std::byte> archive_;
+  std::uint64_t size_;
   std::uint64_t next_ = 0;  // 0-based offset examined next
   std::uint64_t end_;       // 0-based offset at which the walk stops
   std::uint64_t last_examined_ = 0;

@@ -187,5 +187,29 @@ TEST(Extraction, ArchiveLargerThanTwoGibibytes) {
   EXPECT_EQ(ReadFile(dir / "wave1.wav"), Slice(wave, 0, wave.size()));
 }
 
+// An archive past 4 GiB, nearly all a hole, with a wave beyond the 32-bit
+// range: read a window at a time, its wave comes out whole and exact.
+TEST(Extraction, WaveBeyondFourGibInASparseArchive) {
+  TempDir dir;
+  constexpr std::uint64_t kSize = (std::uint64_t{5} << 30) + 4096;
+  if (!MakeSparseFile(dir / "huge.ras", kSize))
+    GTEST_SKIP() << "no sparse file of 5 GiB on this file system";
+  ArchiveBuilder wave(5);
+  wave.Wave(MakePcmWave(1000));
+  const std::uint64_t at = kSize - 4096;
+  {
+    std::fstream file(dir / "huge.ras", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(at));
+    file.write(reinterpret_cast<const char*>(wave.bytes().data()),
+               static_cast<std::streamsize>(wave.bytes().size()));
+  }
+  const ToolRun run = RunIn(dir.path(), {"huge.ras", WithSeparator("out")});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("huge.ras", kSize, WithSeparator("out"),
+                                                             {wave.waves()[0].length}));
+  EXPECT_EQ(ReadFile(dir / "out" / "wave1.wav"),
+            Slice(wave.bytes(), wave.waves()[0].offset, wave.waves()[0].length));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -112,18 +112,6 @@ TEST(FatalReport, ShortWriteIsAStreamWriteErrorAndThePartialFileStays) {
             std::string(reinterpret_cast<const char*>(builder.bytes().data()) + wave.offset, 1000));
 }
 
-// An archive far larger than any memory: refused cleanly, not killed.
-TEST(FatalReport, ArchiveThatCannotFitInMemoryIsOutOfMemory) {
-  TempDir dir;
-  if (!MakeSparseFile(dir / "huge.ras", std::uint64_t{1} << 40))
-    GTEST_SKIP() << "no sparse file of 1 TiB on this file system";
-  const ToolRun run = RunIn(dir.path(), {"huge.ras"});
-  const std::string start = std::string(kBanner) + "Reading archive huge.ras... Exception ";
-  EXPECT_EQ(run.out.substr(0, start.size()), start);
-  EXPECT_TRUE(EndsWithReport(run.out, "EOutOfMemory", "Out of memory", ModuleName()));
-  EXPECT_EQ(run.exit_code, 1);
-}
-
 TEST(FatalReport, ClosedStandardOutputWritesNothingAndExitsOne) {
   TempDir dir;
   TwoWaves().WriteTo((dir / "a.ras").string());

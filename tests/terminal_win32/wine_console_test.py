@@ -280,7 +280,10 @@ def running_extraction(pane, args, failures, work_dir):
     if failures.check(seen is not None, "extraction: ended before it could be seen running"):
         visible, title = seen
         failures.check(not visible, "extraction: cursor visible while the tool runs")
-        failures.check(title == "Quillfen", "extraction: title %r while loading" % title)
+        # Opening the archive takes no time: the scan may have set its title
+        # before the pane is first seen.
+        failures.check(title == "Quillfen" or title.startswith("Quillfen - Searching [position "),
+                       "extraction: title %r while running" % title)
     pane.wait_for_end(300)
     rows = parse_cells(pane.screen())
     check_banner(failures, rows)

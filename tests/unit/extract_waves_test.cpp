@@ -15,86 +15,24 @@ namespace {
 using testing_bytes::Header;
 using testing_bytes::Wave;
 
-// Files in memory; each way of failing can be switched on.
-class MemoryPlatform : public Platform {
- public:
-  std::map<std::string, std::string> files;
+struct Extraction {
+  fakes::MemoryFileSystem files;
+  fakes::FixedClock clock;
   fakes::RecordingConsole host;
   fakes::RecordingOutput output;
-  PathStyle paths = PosixPathStyle();
-  bool fail_open = false, fail_alloc = false, fail_read = false;
-  std::string fail_create_at;  // path whose creation fails
-  std::size_t write_limit = SIZE_MAX;  // bytes a wave write gets out before failing
-
-  console::ConsoleHost& Console() override { return host; }
-  console::OutputDevice& StdOutput() override { return output; }
-  const PathStyle& Paths() override { return paths; }
-  std::vector<std::string> Arguments() override { return {}; }
-  bool FileExists(const std::string& p) override { return files.count(p) > 0; }
-  bool DirectoryExists(const std::string&) override { return true; }
-  bool MakeDirectory(const std::string&) override { return true; }
-
-  std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path) override {
-    if (fail_open || files.count(path) == 0)
-      return nullptr;
-    return std::make_unique<Reader>(files[path], fail_read);
-  }
-  std::optional<ArchiveBuffer> AllocateArchive(std::uint64_t size) override {
-    if (fail_alloc)
-      return std::nullopt;
-    auto* data = new std::byte[size + 1];
-    return ArchiveBuffer(data, size, [](std::byte* d, std::size_t) { delete[] d; });
-  }
-  std::unique_ptr<WaveFile> CreateWave(const std::string& path) override {
-    if (path == fail_create_at)
-      return nullptr;
-    files[path].clear();
-    return std::make_unique<Writer>(files[path], write_limit);
-  }
-  std::uint64_t MonotonicMs() override { return 0; }
-  std::string ModuleName() override { return "tallowmere"; }
-  std::uint64_t ModuleOffset(const void*) override { return 0; }
-  bool ShouldReportFailure() override { return true; }
-
- private:
-  struct Reader : ArchiveFile {
-    Reader(const std::string& d, bool f) : data(d), fail(f) {}
-    std::optional<std::uint64_t> Size() override { return data.size(); }
-    bool ReadAll(std::span<std::byte> into) override {
-      if (fail)
-        return false;
-      std::memcpy(into.data(), data.data(), into.size());
-      return true;
-    }
-    const std::string& data;
-    bool fail;
-  };
-  struct Writer : WaveFile {
-    Writer(std::string& d, std::size_t l) : data(d), limit(l) {}
-    bool WriteAll(std::span<const std::byte> bytes) override {
-      const std::size_t n = std::min(limit, bytes.size());
-      data.append(reinterpret_cast<const char*>(bytes.data()), n);
-      return n == bytes.size();
-    }
-    std::string& data;
-    std::size_t limit;
-  };
-};
-
-struct Extraction {
-  MemoryPlatform platform;
-  console::StdOut out{platform.output};
-  console::Console console{platform.host, out};
+  console::StdOut out{output};
+  console::Console console{host, out};
   RunState state;
 
   Extraction(std::string archive, std::string output_dir) {
-    platform.files["a.ras"] = std::move(archive);
+    files.files["a.ras"] = std::move(archive);
     state.ArchivePath = "a.ras";
     state.OutputDir = std::move(output_dir);
   }
+  void Run() { ExtractWaves(state, files, clock, console); }
   std::string Output() {
     out.Close();
-    return platform.output.All();
+    return output.All();
   }
 };
 
@@ -102,7 +40,7 @@ TEST(ExtractWaves, WritesEachWaveAndReportsItThenTheSummary) {
   const std::string first = Wave(1030, 'a');
   const std::string second = Wave(20, 'b');
   Extraction run("junk" + first + "...." + second + "xx", "out/");
-  ExtractWaves(run.state, run.platform, run.console);
+  run.Run();
 
   EXPECT_EQ(run.Output(),
             "Reading archive a.ras... Done, loaded 1 kb.\r\n"
@@ -113,34 +51,38 @@ TEST(ExtractWaves, WritesEachWaveAndReportsItThenTheSummary) {
             "\r\n"
             "Total 2 files extracted. About 1 kb total size.\r\n"
             "\r\n");
-  EXPECT_EQ(run.platform.files["out/wave1.wav"], first);
-  EXPECT_EQ(run.platform.files["out/wave2.wav"], second);
+  EXPECT_EQ(run.files.files["out/wave1.wav"], first);
+  EXPECT_EQ(run.files.files["out/wave2.wav"], second);
   EXPECT_EQ(run.state.WaveCount, 2u);
   EXPECT_EQ(run.state.TotalBytes, 1050u);
   EXPECT_EQ(run.state.SizeHex, "0000000C");
-  EXPECT_TRUE(run.state.ArchiveData.Bytes().empty());
-  EXPECT_TRUE(run.state.WaveData.empty());
+  EXPECT_EQ(run.state.ArchiveData, nullptr);
+  EXPECT_EQ(run.state.WaveData.length, 0u);
+  // Every wave is created knowing which file the archive is, so that it can
+  // never be written over.
+  EXPECT_EQ(run.files.identities_at_create,
+            (std::vector<std::optional<FileIdentity>>{FileIdentity{1, 7}, FileIdentity{1, 7}}));
   // The title shows position 1, each header, and finally the last position examined.
   const std::size_t n = 4 + 1030 + 4 + 20 + 2;
-  EXPECT_EQ(run.platform.host.titles,
+  EXPECT_EQ(run.host.titles,
             (std::vector<std::string>{ProgressTitle(1, n), ProgressTitle(5, n),
                                       ProgressTitle(1039, n), ProgressTitle(n - 1, n)}));
 }
 
 TEST(ExtractWaves, EmptyArchive) {
   Extraction run("", "");
-  ExtractWaves(run.state, run.platform, run.console);
+  run.Run();
   EXPECT_EQ(run.Output(),
             "Reading archive a.ras... Done, loaded 0 kb.\r\n"
             "Scanning (this may take up to 5 minutes depending to file size)...\r\n\r\n\r\n"
             "Total 0 files extracted. About 0 kb total size.\r\n\r\n");
-  EXPECT_EQ(run.platform.host.titles.back(), "Quillfen - Searching [position 1 from 0]");
-  EXPECT_EQ(run.platform.files.size(), 1u);
+  EXPECT_EQ(run.host.titles.back(), "Quillfen - Searching [position 1 from 0]");
+  EXPECT_EQ(run.files.files.size(), 1u);
 }
 
 struct FailureCase {
   const char* name;
-  std::function<void(MemoryPlatform&)> arrange;
+  std::function<void(fakes::MemoryFileSystem&)> arrange;
   const char* kind;
   const char* message;
   const char* output_tail;
@@ -151,9 +93,9 @@ class ExtractFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(ExtractFailureTest, RaisesWithTheUnfinishedLineOnTheConsole) {
   Extraction run(Wave(16) + Wave(16) + "..", "out/");
-  GetParam().arrange(run.platform);
+  GetParam().arrange(run.files);
   try {
-    ExtractWaves(run.state, run.platform, run.console);
+    run.Run();
     FAIL() << "no failure raised";
   } catch (const Exception& e) {
     EXPECT_EQ(e.KindName(), GetParam().kind);
@@ -162,24 +104,82 @@ TEST_P(ExtractFailureTest, RaisesWithTheUnfinishedLineOnTheConsole) {
   const std::string output = run.Output();
   const std::string tail = GetParam().output_tail;
   EXPECT_EQ(output.substr(output.size() - std::min(output.size(), tail.size())), tail);
-  EXPECT_EQ(run.platform.files.size(), GetParam().files_after);
+  EXPECT_EQ(run.files.files.size(), GetParam().files_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtractFailureTest,
     testing::Values(
-        FailureCase{"Open", [](MemoryPlatform& p) { p.fail_open = true; }, "EFOpenError",
-                    "Cannot open file a.ras", "Reading archive a.ras... ", 1},
-        FailureCase{"Memory", [](MemoryPlatform& p) { p.fail_alloc = true; }, "EOutOfMemory",
-                    "Out of memory", "Reading archive a.ras... ", 1},
-        FailureCase{"Read", [](MemoryPlatform& p) { p.fail_read = true; }, "EReadError",
-                    "Stream read error", "Reading archive a.ras... ", 1},
-        FailureCase{"Create", [](MemoryPlatform& p) { p.fail_create_at = "out/wave2.wav"; },
+        FailureCase{"Open",
+                    [](fakes::MemoryFileSystem& f) { f.open_failure = OpenFailure::kCannotOpen; },
+                    "EFOpenError", "Cannot open file a.ras", "Reading archive a.ras... ", 1},
+        FailureCase{"Memory",
+                    [](fakes::MemoryFileSystem& f) { f.open_failure = OpenFailure::kOutOfMemory; },
+                    "EOutOfMemory", "Out of memory", "Reading archive a.ras... ", 1},
+        FailureCase{"ReadWhole",
+                    [](fakes::MemoryFileSystem& f) { f.open_failure = OpenFailure::kReadFailed; },
+                    "EReadError", "Stream read error", "Reading archive a.ras... ", 1},
+        FailureCase{"ReadDuringScan",
+                    [](fakes::MemoryFileSystem& f) {
+                      f.arrange_archive = [](fakes::StringArchive& a) { a.failing_read = 0; };
+                    },
+                    "EReadError", "Stream read error", "depending to file size)...\r\n\r\n", 1},
+        // Another program shortens the archive: the message does not send the
+        // user looking at the disk, during the scan or during a wave's copy.
+        FailureCase{"CutShortDuringScan",
+                    [](fakes::MemoryFileSystem& f) {
+                      f.arrange_archive = [](fakes::StringArchive& a) {
+                        a.reads_before_cut = 0;
+                        a.cut_to = 10;
+                      };
+                    },
+                    "EReadError", "The archive was cut short by another program while in use",
+                    "depending to file size)...\r\n\r\n", 1},
+        FailureCase{"CutShortDuringCopy",
+                    [](fakes::MemoryFileSystem& f) {
+                      f.arrange_archive = [](fakes::StringArchive& a) {
+                        a.reads_before_cut = 1;
+                        a.cut_to = 10;
+                      };
+                    },
+                    "EReadError", "The archive was cut short by another program while in use",
+                    "\r\n\r\nWriting wave file to out/wave1.wav... ", 2},
+        FailureCase{"Create",
+                    [](fakes::MemoryFileSystem& f) { f.fail_create_at = "out/wave2.wav"; },
                     "EFCreateError", "Cannot create file out/wave2.wav",
                     "Done, 0 kb.\r\nWriting wave file to out/wave2.wav... ", 2},
-        FailureCase{"Write", [](MemoryPlatform& p) { p.write_limit = 10; }, "EWriteError",
-                    "Stream write error", "Writing wave file to out/wave1.wav... ", 2}),
+        FailureCase{"Write", [](fakes::MemoryFileSystem& f) { f.write_limit = 10; },
+                    "EWriteError", "Stream write error", "Writing wave file to out/wave1.wav... ",
+                    2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tallowmere
+
+namespace tallowmere {
+namespace {
+
+// Archives far larger than the window: waves that span many windows, headers
+// across window edges, and a cut header whose copy moves the window to the
+// end, after which the scan steps back for the waves behind it.
+TEST(ExtractWaves, SameWavesThroughAnyWindow) {
+  std::string archive = std::string(4090, 'x') + Wave(9000, 'R') + "ab" + Wave(20) +
+                        std::string(70, 'R') + Header(100000) + Wave(16) + "..";
+  const std::vector<std::pair<std::size_t, std::size_t>> expected = {
+      {4090, 9000}, {13092, 20}, {13182, 30}, {13194, 16}};
+  for (std::size_t window : {std::size_t{12}, std::size_t{13}, std::size_t{100},
+                             std::size_t{4096}, archive.size()}) {
+    Extraction run(archive, "");
+    run.files.window_bytes = window;
+    run.Run();
+    ASSERT_EQ(run.state.WaveCount, expected.size()) << "window " << window;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(run.files.files["wave" + std::to_string(i + 1) + ".wav"],
+                archive.substr(expected[i].first, expected[i].second))
+          << "window " << window << ", wave " << i + 1;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tallowmere

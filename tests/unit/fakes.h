@@ -1,14 +1,21 @@
 #ifndef TALLOWMERE_TESTS_UNIT_FAKES_H_
 #define TALLOWMERE_TESTS_UNIT_FAKES_H_
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "_console/console_host.h"
 #include "_console/output_device.h"
-#include "tallowmere/platform/platform.h"
+#include "tallowmere/platform/clock.h"
+#include "tallowmere/platform/file_system.h"
+#include "tallowmere/platform/windowed_archive.h"
 
 namespace tallowmere::fakes {
 
@@ -77,6 +84,103 @@ class RecordingConsole : public console::ConsoleHost {
     log.push_back("attr " + std::to_string(attr));
     info.attributes = attr;
   }
+};
+
+/// An archive file read through the tool's own window logic, from a string.
+/// Another program can cut it short after some reads, or reads can fail.
+class StringArchive : public WindowedArchive {
+ public:
+  StringArchive(std::string bytes, std::size_t window_bytes,
+                std::optional<FileIdentity> identity = std::nullopt)
+      : WindowedArchive(bytes.size(), identity, window_bytes), bytes_(std::move(bytes)) {}
+
+  /// After this many reads the file holds only `cut_to` bytes.
+  std::size_t reads_before_cut = std::numeric_limits<std::size_t>::max();
+  std::size_t cut_to = 0;
+  /// Reads from this one on fail.
+  std::size_t failing_read = std::numeric_limits<std::size_t>::max();
+  std::size_t reads = 0;
+
+ private:
+  ReadOutcome ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
+    const std::size_t read = reads++;
+    if (read >= failing_read)
+      return ReadOutcome::kFailed;
+    const std::size_t held = read >= reads_before_cut ? cut_to : bytes_.size();
+    if (offset + into.size() > held)
+      return ReadOutcome::kCutShort;
+    std::memcpy(into.data(), bytes_.data() + offset, into.size());
+    return ReadOutcome::kRead;
+  }
+
+  std::string bytes_;
+};
+
+/// A file system in memory: the archive and the wave files are strings, and each
+/// way of failing can be switched on.
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::set<std::string> directories;
+  bool directories_can_be_made = true;
+  /// Archives are read through windows of this size.
+  std::size_t window_bytes = 4096;
+  OpenFailure open_failure = OpenFailure::kNone;
+  /// Set up by a test to replace the archive that OpenArchive gives.
+  std::function<void(StringArchive&)> arrange_archive;
+  std::string fail_create_at;          // path whose creation fails
+  std::size_t write_limit = SIZE_MAX;  // bytes a wave write gets out before failing
+  std::vector<std::optional<FileIdentity>> identities_at_create;
+  std::vector<std::string> made_directories;
+
+  bool FileExists(const std::string& path) override { return files.count(path) > 0; }
+  bool DirectoryExists(const std::string& path) override { return directories.count(path) > 0; }
+  bool MakeDirectory(const std::string& path) override {
+    if (!directories_can_be_made)
+      return false;
+    made_directories.push_back(path);
+    directories.insert(path);
+    return true;
+  }
+
+  OpenedArchive OpenArchive(const std::string& path) override {
+    if (open_failure != OpenFailure::kNone)
+      return {nullptr, open_failure};
+    if (files.count(path) == 0)
+      return {nullptr, OpenFailure::kCannotOpen};
+    auto archive = std::make_unique<StringArchive>(files[path], window_bytes, FileIdentity{1, 7});
+    if (arrange_archive)
+      arrange_archive(*archive);
+    return {std::move(archive), OpenFailure::kNone};
+  }
+
+  std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                       const std::optional<FileIdentity>& archive) override {
+    identities_at_create.push_back(archive);
+    if (path == fail_create_at)
+      return nullptr;
+    files[path].clear();
+    return std::make_unique<Writer>(files[path], write_limit);
+  }
+
+ private:
+  struct Writer : WaveFile {
+    Writer(std::string& d, std::size_t l) : data(d), limit(l) {}
+    bool WriteAll(std::span<const std::byte> bytes) override {
+      const std::size_t n = std::min(limit - std::min(limit, data.size()), bytes.size());
+      data.append(reinterpret_cast<const char*>(bytes.data()), n);
+      return n == bytes.size();
+    }
+    std::string& data;
+    std::size_t limit;
+  };
+};
+
+/// A clock that stands still unless a test moves it.
+class FixedClock : public Clock {
+ public:
+  std::uint64_t now_ms = 0;
+  std::uint64_t MonotonicMs() override { return now_ms; }
 };
 
 }  // namespace tallowmere::fakes

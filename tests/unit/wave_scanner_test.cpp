@@ -28,11 +28,22 @@ struct ScanResult {
   std::uint64_t last_examined = 0;
 };
 
-ScanResult Scan(const std::string& archive, std::uint64_t budget = 1 << 20) {
-  WaveScanner scanner(AsBytes(archive));
+constexpr std::size_t kWholeArchive = SIZE_MAX;
+
+// The archive's bytes from `offset` on, `window` of them at the most: what the
+// tool's archive reader hands the scanner.
+std::span<const std::byte> WindowAt(const std::string& archive, std::uint64_t offset,
+                                    std::size_t window) {
+  const std::span<const std::byte> rest = AsBytes(archive).subspan(offset);
+  return rest.first(std::min(rest.size(), window));
+}
+
+ScanResult Scan(const std::string& archive, std::uint64_t budget = 1 << 20,
+                std::size_t window = kWholeArchive) {
+  WaveScanner scanner(archive.size());
   ScanResult result;
   while (!scanner.Done()) {
-    if (auto wave = scanner.Next(budget))
+    if (auto wave = scanner.Next(WindowAt(archive, scanner.NextOffset(), window), budget))
       result.waves.push_back({wave->offset, wave->length});
   }
   result.last_examined = scanner.LastExamined();
@@ -48,11 +59,17 @@ struct ScanCase {
 
 class WaveScannerTest : public testing::TestWithParam<ScanCase> {};
 
+// Every case through windows from the whole archive down to a header's length,
+// so that headers fall on every side of a window's edge.
 TEST_P(WaveScannerTest, FindsWavesAndEndsWhereExpected) {
   for (std::uint64_t budget : {std::uint64_t{1} << 20, std::uint64_t{3}, std::uint64_t{1}}) {
-    const ScanResult result = Scan(GetParam().archive, budget);
-    EXPECT_EQ(result.waves, GetParam().waves) << "budget " << budget;
-    EXPECT_EQ(result.last_examined, GetParam().last_examined) << "budget " << budget;
+    for (std::size_t window : {kWholeArchive, std::size_t{12}, std::size_t{13}, std::size_t{17},
+                               std::size_t{32}}) {
+      const ScanResult result = Scan(GetParam().archive, budget, window);
+      EXPECT_EQ(result.waves, GetParam().waves) << "budget " << budget << ", window " << window;
+      EXPECT_EQ(result.last_examined, GetParam().last_examined)
+          << "budget " << budget << ", window " << window;
+    }
   }
 }
 
@@ -90,12 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WaveScanner, BudgetLimitsThePositionsExamined) {
   const std::string archive = std::string(100, '.') + Wave(16) + "..";
-  WaveScanner scanner(AsBytes(archive));
-  EXPECT_FALSE(scanner.Next(40));
+  WaveScanner scanner(archive.size());
+  EXPECT_FALSE(scanner.Next(AsBytes(archive), 40));
   EXPECT_EQ(scanner.LastExamined(), 40u);
-  EXPECT_FALSE(scanner.Next(40));
+  EXPECT_FALSE(scanner.Next(WindowAt(archive, scanner.NextOffset(), kWholeArchive), 40));
   EXPECT_EQ(scanner.LastExamined(), 80u);
-  const auto wave = scanner.Next(40);
+  const auto wave = scanner.Next(WindowAt(archive, scanner.NextOffset(), kWholeArchive), 40);
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->offset, 100u);
   EXPECT_EQ(wave->size_field, 8u);
@@ -109,9 +126,11 @@ TEST(WaveScanner, FindsHeadersAtBlockEdgesAmongNearMisses) {
   for (std::size_t at : {std::size_t{0}, std::size_t{255}, std::size_t{256}, std::size_t{257},
                          std::size_t{511}, std::size_t{1000}}) {
     const std::string archive = std::string(at, 'R') + Wave(20) + std::string(300, 'R');
-    const ScanResult result = Scan(archive);
-    ASSERT_EQ(result.waves.size(), 1u) << at;
-    EXPECT_EQ(result.waves[0], (Found{at, 20})) << at;
+    for (std::size_t window : {kWholeArchive, std::size_t{300}, std::size_t{270}}) {
+      const ScanResult result = Scan(archive, 1 << 20, window);
+      ASSERT_EQ(result.waves.size(), 1u) << at << ", window " << window;
+      EXPECT_EQ(result.waves[0], (Found{at, 20})) << at << ", window " << window;
+    }
   }
   const std::string short_tail = std::string(600, 'x') + Wave(12) + "y";
   EXPECT_EQ(Scan(short_tail).waves, (std::vector<Found>{{600, 12}}));
@@ -127,14 +146,39 @@ TEST(WaveScanner, FindsHeadersAtBlockEdgesAmongNearMisses) {
 
 TEST(WaveScanner, HugeBudgetDoesNotWrapTheWalkBackwards) {
   const std::string archive = ".." + Wave(16) + "..";
-  WaveScanner scanner(AsBytes(archive));
-  EXPECT_FALSE(scanner.Next(1));
-  const auto wave = scanner.Next(UINT64_MAX);
+  WaveScanner scanner(archive.size());
+  EXPECT_FALSE(scanner.Next(AsBytes(archive), 1));
+  const auto wave = scanner.Next(WindowAt(archive, scanner.NextOffset(), kWholeArchive), UINT64_MAX);
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->offset, 2u);
-  EXPECT_FALSE(scanner.Next(UINT64_MAX));
+  EXPECT_FALSE(scanner.Next(WindowAt(archive, scanner.NextOffset(), kWholeArchive), UINT64_MAX));
   EXPECT_TRUE(scanner.Done());
   EXPECT_EQ(scanner.LastExamined(), archive.size() - 1);
+}
+
+// A window settles only the positions where a whole header fits in it; the
+// next one starts at the first it left, so a header across the edge is found.
+TEST(WaveScanner, LeavesAHeaderAcrossTheWindowEdgeForTheNextWindow) {
+  const std::string archive = std::string(20, '.') + Wave(16) + "..";
+  WaveScanner scanner(archive.size());
+  EXPECT_FALSE(scanner.Next(WindowAt(archive, 0, 25), 1000));
+  EXPECT_EQ(scanner.NextOffset(), 14u);
+  EXPECT_EQ(scanner.LastExamined(), 14u);
+  const auto wave = scanner.Next(WindowAt(archive, scanner.NextOffset(), 25), 1000);
+  ASSERT_TRUE(wave);
+  EXPECT_EQ(wave->offset, 20u);
+  EXPECT_EQ(wave->length, 16u);
+}
+
+// A wave far longer than the window: the scan jumps past its inside without
+// being handed it; a header cut by the archive's end sends the scan back to the
+// position right after it.
+TEST(WaveScanner, JumpsOverLongWavesAndStepsBackAfterACutOne) {
+  const std::string long_wave = Wave(5000, 'R');
+  const std::string archive = "ab" + long_wave + Header(9000) + Wave(16) + "..";
+  const ScanResult result = Scan(archive, 1 << 20, 24);
+  EXPECT_EQ(result.waves, (std::vector<Found>{{2, 5000}, {5002, 30}, {5014, 16}}));
+  EXPECT_EQ(result.last_examined, archive.size() - 1);
 }
 
 TEST(WaveScanner, DenseRiffWithoutWaveIsLinearAndFindsNothing) {

@@ -1,40 +1,54 @@
-#include <dlfcn.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <climits>
 
 #include "tallowmere/command_line.h"
+#include "tallowmere/platform/archive_posix.h"
 #include "tallowmere/platform/console_host_posix.h"
-#include "tallowmere/platform/files_posix.h"
+#include "tallowmere/platform/existence_posix.h"
 #include "tallowmere/platform/platform.h"
+#include "tallowmere/platform/process_info_posix.h"
 #include "tallowmere/platform/std_output_posix.h"
+#include "tallowmere/platform/wave_file_posix.h"
 
 namespace tallowmere {
 namespace {
 
-std::string AfterLastSlash(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+class PosixFileSystem : public FileSystem {
+ public:
+  explicit PosixFileSystem(std::size_t window_bytes) : window_bytes_(window_bytes) {}
 
-// The executable as it lies on disk, so that a renamed binary reports its new
-// name; argv[0] only where the system cannot tell.
-std::string ExecutableName(const char* argv0) {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n > 0)
-    return AfterLastSlash(std::string(path, static_cast<std::size_t>(n)));
-  return argv0 != nullptr ? AfterLastSlash(argv0) : std::string("tallowmere");
-}
+  bool FileExists(const std::string& path) override { return posix::FileExists(path); }
+  bool DirectoryExists(const std::string& path) override { return posix::DirectoryExists(path); }
+  bool MakeDirectory(const std::string& path) override { return posix::MakeDirectory(path); }
+  OpenedArchive OpenArchive(const std::string& path) override {
+    return posix::OpenArchive(path, window_bytes_);
+  }
+  std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                       const std::optional<FileIdentity>& archive) override {
+    return posix::CreateWave(path, archive);
+  }
+
+ private:
+  std::size_t window_bytes_;
+};
+
+class SteadyClock : public Clock {
+ public:
+  std::uint64_t MonotonicMs() override {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+};
 
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform(int argc, char** argv)
+  PosixPlatform(int argc, char** argv, const PlatformOptions& options)
       : arguments_(ArgumentsFromArgv(argc, argv)),
-        argv0_(argc > 0 ? argv[0] : nullptr),
-        paths_(PosixPathStyle()) {
+        paths_(PosixPathStyle()),
+        files_(options.window_bytes),
+        process_(argc > 0 ? argv[0] : nullptr) {
     // A reader that has gone makes a write fail with EPIPE, reported like any
     // other failed write, instead of killing the tool silently.
     ::signal(SIGPIPE, SIG_IGN);
@@ -44,51 +58,24 @@ class PosixPlatform : public Platform {
   console::OutputDevice& StdOutput() override { return std_output_; }
   const PathStyle& Paths() override { return paths_; }
   std::vector<std::string> Arguments() override { return arguments_; }
-
-  bool FileExists(const std::string& path) override { return posix::FileExists(path); }
-  bool DirectoryExists(const std::string& path) override { return posix::DirectoryExists(path); }
-  bool MakeDirectory(const std::string& path) override { return posix::MakeDirectory(path); }
-  std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path) override {
-    return posix::OpenArchive(path);
-  }
-  std::optional<ArchiveBuffer> AllocateArchive(std::uint64_t size) override {
-    return posix::AllocateArchive(size);
-  }
-  std::unique_ptr<WaveFile> CreateWave(const std::string& path) override {
-    return posix::CreateWave(path);
-  }
-
-  std::uint64_t MonotonicMs() override {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-  }
-
-  std::string ModuleName() override { return ExecutableName(argv0_); }
-
-  std::uint64_t ModuleOffset(const void* code_address) override {
-    Dl_info info = {};
-    if (::dladdr(code_address, &info) == 0 || info.dli_fbase == nullptr)
-      return reinterpret_cast<std::uintptr_t>(code_address);
-    return reinterpret_cast<std::uintptr_t>(code_address) -
-           reinterpret_cast<std::uintptr_t>(info.dli_fbase);
-  }
-
-  // A debugger on POSIX stops at the throw already; the report is always made.
-  bool ShouldReportFailure() override { return true; }
+  FileSystem& Files() override { return files_; }
+  Clock& Time() override { return clock_; }
+  ProcessInfo& Process() override { return process_; }
 
  private:
   std::vector<std::string> arguments_;
-  const char* argv0_;
   PathStyle paths_;
   PosixConsoleHost console_;
   PosixStdOutput std_output_;
+  PosixFileSystem files_;
+  SteadyClock clock_;
+  posix::PosixProcessInfo process_;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> CreatePlatform(int argc, char** argv) {
-  return std::make_unique<PosixPlatform>(argc, argv);
+std::unique_ptr<Platform> CreatePlatform(int argc, char** argv, const PlatformOptions& options) {
+  return std::make_unique<PosixPlatform>(argc, argv, options);
 }
 
 }  // namespace tallowmere

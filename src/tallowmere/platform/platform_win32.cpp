@@ -6,9 +6,11 @@
 
 #include "tallowmere/command_line.h"
 #include "tallowmere/platform/console_host_win32.h"
-#include "tallowmere/platform/files_win32.h"
+#include "tallowmere/platform/archive_win32.h"
+#include "tallowmere/platform/existence_win32.h"
 #include "tallowmere/platform/platform.h"
 #include "tallowmere/platform/std_output_win32.h"
+#include "tallowmere/platform/wave_file_win32.h"
 
 namespace tallowmere {
 namespace {
@@ -41,32 +43,32 @@ std::string AfterLastBackslash(const std::string& path) {
   return backslash == std::string::npos ? path : path.substr(backslash + 1);
 }
 
-class Win32Platform : public Platform {
+class Win32FileSystem : public FileSystem {
  public:
-  Win32Platform() : paths_(WindowsPathStyle(AnsiLeadBytes())) {}
-
-  console::ConsoleHost& Console() override { return console_; }
-  console::OutputDevice& StdOutput() override { return std_output_; }
-  const PathStyle& Paths() override { return paths_; }
-  // The raw command line, split by the tool's own rules rather than the C
-  // runtime's, which treats backslashes before a quote differently.
-  std::vector<std::string> Arguments() override { return SplitCommandLine(::GetCommandLineA()); }
+  explicit Win32FileSystem(std::size_t window_bytes) : window_bytes_(window_bytes) {}
 
   bool FileExists(const std::string& path) override { return win32::FileExists(path); }
   bool DirectoryExists(const std::string& path) override { return win32::DirectoryExists(path); }
   bool MakeDirectory(const std::string& path) override { return win32::MakeDirectory(path); }
-  std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path) override {
-    return win32::OpenArchive(path);
+  OpenedArchive OpenArchive(const std::string& path) override {
+    return win32::OpenArchive(path, window_bytes_);
   }
-  std::optional<ArchiveBuffer> AllocateArchive(std::uint64_t size) override {
-    return win32::AllocateArchive(size);
-  }
-  std::unique_ptr<WaveFile> CreateWave(const std::string& path) override {
-    return win32::CreateWave(path);
+  std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                       const std::optional<FileIdentity>& archive) override {
+    return win32::CreateWave(path, archive);
   }
 
+ private:
+  std::size_t window_bytes_;
+};
+
+class TickClock : public Clock {
+ public:
   std::uint64_t MonotonicMs() override { return ::GetTickCount64(); }
+};
 
+class Win32ProcessInfo : public ProcessInfo {
+ public:
   std::string ModuleName() override { return AfterLastBackslash(ExecutablePath()); }
 
   std::uint64_t ModuleOffset(const void* code_address) override {
@@ -78,19 +80,39 @@ class Win32Platform : public Platform {
   // exception filter answering EXCEPTION_CONTINUE_SEARCH would let it, so the
   // debugger stops at it instead of a report being printed.
   bool ShouldReportFailure() override { return !::IsDebuggerPresent(); }
+};
+
+class Win32Platform : public Platform {
+ public:
+  explicit Win32Platform(const PlatformOptions& options)
+      : paths_(WindowsPathStyle(AnsiLeadBytes())), files_(options.window_bytes) {}
+
+  console::ConsoleHost& Console() override { return console_; }
+  console::OutputDevice& StdOutput() override { return std_output_; }
+  const PathStyle& Paths() override { return paths_; }
+  // The raw command line, split by the tool's own rules rather than the C
+  // runtime's, which treats backslashes before a quote differently.
+  std::vector<std::string> Arguments() override { return SplitCommandLine(::GetCommandLineA()); }
+  FileSystem& Files() override { return files_; }
+  Clock& Time() override { return clock_; }
+  ProcessInfo& Process() override { return process_; }
 
  private:
   PathStyle paths_;
   Win32ConsoleHost console_;
   Win32StdOutput std_output_;
+  Win32FileSystem files_;
+  TickClock clock_;
+  Win32ProcessInfo process_;
 };
 
 }  // namespace
 
 // Windows hands the program its command line unsplit; argc and argv, split by
 // the C runtime, are not used.
-std::unique_ptr<Platform> CreatePlatform(int /*argc*/, char** /*argv*/) {
-  return std::make_unique<Win32Platform>();
+std::unique_ptr<Platform> CreatePlatform(int /*argc*/, char** /*argv*/,
+                                         const PlatformOptions& options) {
+  return std::make_unique<Win32Platform>(options);
 }
 
 }  // namespace tallowmere

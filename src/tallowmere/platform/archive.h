@@ -1,0 +1,62 @@
+#ifndef TALLOWMERE_PLATFORM_ARCHIVE_H_
+#define TALLOWMERE_PLATFORM_ARCHIVE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "tallowmere/platform/file_identity.h"
+#include "tallowmere/platform/wave_file.h"
+
+namespace tallowmere {
+
+/// How a read of the archive ended.
+enum class ReadOutcome {
+  kRead,
+  kFailed,    // the system reported an error
+  kCutShort,  // the archive ended before its size: another program shortened it
+};
+
+/// How copying a wave out of the archive ended.
+enum class CopyOutcome {
+  kCopied,
+  kReadFailed,
+  kCutShort,
+  kWriteFailed,
+};
+
+/// Bytes of the archive from some offset on, valid until the archive's next
+/// read.
+struct ArchiveView {
+  std::span<const std::byte> bytes;
+  ReadOutcome outcome = ReadOutcome::kRead;
+};
+
+/// An open archive. It owns everything it came from (a descriptor or handle,
+/// the memory it reads into) and knows how to get its bytes into a wave file;
+/// it closes when the object goes. Its memory does not grow with its size.
+class Archive {
+ public:
+  virtual ~Archive() = default;
+
+  /// Its size in bytes, as it was when opened.
+  virtual std::uint64_t Size() const = 0;
+
+  /// Which file it is, so that no wave is ever written over it; nothing for a
+  /// source that is not a file of the file system.
+  virtual std::optional<FileIdentity> Identity() const = 0;
+
+  /// The bytes from `offset` (below Size()) on: at least `at_least` of them,
+  /// fewer only where the archive ends, and as many more as come at no extra
+  /// cost.
+  virtual ArchiveView View(std::uint64_t offset, std::size_t at_least) = 0;
+
+  /// Writes the `length` bytes from `offset` into `wave`; they lie inside
+  /// Size(). May move what View gave before.
+  virtual CopyOutcome CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length) = 0;
+};
+
+}  // namespace tallowmere
+
+#endif  // TALLOWMERE_PLATFORM_ARCHIVE_H_

@@ -1,0 +1,19 @@
+#ifndef TALLOWMERE_PLATFORM_ARCHIVE_POSIX_H_
+#define TALLOWMERE_PLATFORM_ARCHIVE_POSIX_H_
+
+#include <cstddef>
+#include <string>
+
+#include "tallowmere/platform/file_system.h"
+
+namespace tallowmere::posix {
+
+/// Opens the archive at `path`. A regular file or a block device is read a
+/// window of `window_bytes` at a time; a source that can only be read once from
+/// start to end (a pipe, a character device, a file whose size the system does
+/// not know) is read whole into memory.
+OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes);
+
+}  // namespace tallowmere::posix
+
+#endif  // TALLOWMERE_PLATFORM_ARCHIVE_POSIX_H_

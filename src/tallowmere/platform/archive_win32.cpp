@@ -1,0 +1,118 @@
+#include "tallowmere/platform/archive_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "tallowmere/platform/memory_archive.h"
+#include "tallowmere/platform/scoped_handle_win32.h"
+#include "tallowmere/platform/windowed_archive.h"
+
+namespace tallowmere::win32 {
+namespace {
+
+// One ReadFile moves at most a DWORD's worth; page-sized steps below 4 GiB
+// keep each call on whole pages.
+constexpr DWORD kLargestMove = 0xFFFFF000;
+
+// Reads `into.size()` bytes at `offset`, in as many calls as needed.
+ReadOutcome ReadFully(HANDLE file, std::uint64_t offset, std::span<std::byte> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const std::uint64_t at = offset + done;
+    OVERLAPPED position = {};
+    position.Offset = static_cast<DWORD>(at);
+    position.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD step = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, kLargestMove));
+    DWORD moved = 0;
+    if (!::ReadFile(file, into.data() + done, step, &moved, &position)) {
+      // The end of the file before the size it had when opened.
+      return ::GetLastError() == ERROR_HANDLE_EOF ? ReadOutcome::kCutShort : ReadOutcome::kFailed;
+    }
+    if (moved == 0)
+      return ReadOutcome::kCutShort;
+    done += moved;
+  }
+  return ReadOutcome::kRead;
+}
+
+std::optional<FileIdentity> IdentityOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!::GetFileInformationByHandle(file, &info))
+    return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// A disk file read through one window of fixed size: neither the memory the
+// tool commits nor its address space grows with the archive. Waves go through
+// the window too.
+class FileArchive : public WindowedArchive {
+ public:
+  FileArchive(KernelHandle file, std::uint64_t size, std::optional<FileIdentity> identity,
+              std::size_t window_bytes)
+      : WindowedArchive(size, identity, window_bytes), file_(std::move(file)) {}
+
+ private:
+  ReadOutcome ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
+    return ReadFully(file_.get(), offset, into);
+  }
+
+  KernelHandle file_;
+};
+
+// A pipe or device: read to its end, its size being what it holds.
+OpenedArchive ReadWhole(const KernelHandle& file) {
+  constexpr std::size_t kStep = std::size_t{1} << 20;
+  std::vector<std::byte> bytes;
+  std::size_t held = 0;
+  for (;;) {
+    if (bytes.size() - held < kStep) {
+      try {
+        bytes.resize(bytes.size() + kStep);
+      } catch (const std::bad_alloc&) {
+        return {nullptr, OpenFailure::kOutOfMemory};
+      }
+    }
+    DWORD moved = 0;
+    const DWORD step = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - held, kLargestMove));
+    if (!::ReadFile(file.get(), bytes.data() + held, step, &moved, nullptr)) {
+      if (::GetLastError() == ERROR_BROKEN_PIPE)
+        break;  // the writer has closed its end
+      return {nullptr, OpenFailure::kReadFailed};
+    }
+    if (moved == 0)
+      break;
+    held += moved;
+  }
+  bytes.resize(held);
+  bytes.shrink_to_fit();
+  return {std::make_unique<MemoryArchive>(std::move(bytes)), OpenFailure::kNone};
+}
+
+}  // namespace
+
+OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
+  KernelHandle file(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid())
+    return {nullptr, OpenFailure::kCannotOpen};
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK)
+    return ReadWhole(file);
+  LARGE_INTEGER size = {};
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0)
+    return {nullptr, OpenFailure::kReadFailed};
+  const std::optional<FileIdentity> identity = IdentityOf(file.get());
+  try {
+    return {std::make_unique<FileArchive>(std::move(file), static_cast<std::uint64_t>(size.QuadPart),
+                                          identity, window_bytes),
+            OpenFailure::kNone};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, OpenFailure::kOutOfMemory};
+  }
+}
+
+}  // namespace tallowmere::win32

@@ -1,0 +1,18 @@
+#ifndef TALLOWMERE_PLATFORM_ARCHIVE_WIN32_H_
+#define TALLOWMERE_PLATFORM_ARCHIVE_WIN32_H_
+
+#include <cstddef>
+#include <string>
+
+#include "tallowmere/platform/file_system.h"
+
+namespace tallowmere::win32 {
+
+/// Opens the archive at `path` for reading, unshared. A disk file is read a
+/// window of `window_bytes` at a time; any other source (a pipe, a device) is
+/// read whole into memory.
+OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes);
+
+}  // namespace tallowmere::win32
+
+#endif  // TALLOWMERE_PLATFORM_ARCHIVE_WIN32_H_

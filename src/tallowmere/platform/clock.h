@@ -1,0 +1,17 @@
+#ifndef TALLOWMERE_PLATFORM_CLOCK_H_
+#define TALLOWMERE_PLATFORM_CLOCK_H_
+
+#include <cstdint>
+
+namespace tallowmere {
+
+/// A clock that never goes back, for pacing the progress title.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::uint64_t MonotonicMs() = 0;
+};
+
+}  // namespace tallowmere
+
+#endif  // TALLOWMERE_PLATFORM_CLOCK_H_

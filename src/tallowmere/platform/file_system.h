@@ -1,0 +1,51 @@
+#ifndef TALLOWMERE_PLATFORM_FILE_SYSTEM_H_
+#define TALLOWMERE_PLATFORM_FILE_SYSTEM_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tallowmere/platform/archive.h"
+#include "tallowmere/platform/file_identity.h"
+#include "tallowmere/platform/wave_file.h"
+
+namespace tallowmere {
+
+/// Why an archive could not be opened.
+enum class OpenFailure {
+  kNone,
+  kCannotOpen,   // no such file any more, no access, held by another program
+  kOutOfMemory,  // a source that must be held whole did not fit
+  kReadFailed,   // a source that must be held whole could not be read
+};
+
+struct OpenedArchive {
+  std::unique_ptr<Archive> archive;  // null on failure
+  OpenFailure failure = OpenFailure::kNone;
+};
+
+/// What the run needs of the file system.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// An existing entry that is not a directory matches `path` (wild cards in
+  /// its last component allowed; the first matching entry decides).
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirectoryExists(const std::string& path) = 0;
+  /// Creates one directory level; false when it could not be made.
+  virtual bool MakeDirectory(const std::string& path) = 0;
+
+  /// Opens `path` itself (no wild cards) for reading, unshared.
+  virtual OpenedArchive OpenArchive(const std::string& path) = 0;
+  /// Creates `path` for writing, unshared, replacing the file of that name (a
+  /// link at that name is replaced, never written through); null when it
+  /// cannot be made, when something other than a regular file stands there,
+  /// or when that file is `archive` itself.
+  virtual std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                               const std::optional<FileIdentity>& archive) = 0;
+};
+
+}  // namespace tallowmere
+
+#endif  // TALLOWMERE_PLATFORM_FILE_SYSTEM_H_

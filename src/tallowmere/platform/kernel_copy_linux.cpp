@@ -1,0 +1,49 @@
+#include <errno.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "tallowmere/platform/kernel_copy_posix.h"
+
+namespace tallowmere::posix {
+namespace {
+
+// Errors by which the kernel declines to copy between these two files at all
+// (other file systems, a file system without the means, a device).
+bool IsRefusal(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+         error == EBADF;
+}
+
+bool IsDestinationFull(int error) {
+  return error == ENOSPC || error == EFBIG || error == EDQUOT;
+}
+
+}  // namespace
+
+KernelCopyResult CopyInKernel(int from, std::uint64_t offset, int to, std::uint64_t length) {
+  KernelCopyResult result;
+  auto at = static_cast<off_t>(offset);
+  while (result.copied < length) {
+    const std::uint64_t step = std::min<std::uint64_t>(
+        length - result.copied, std::numeric_limits<ssize_t>::max() / 2);
+    const ssize_t n = ::copy_file_range(from, &at, to, nullptr, step, 0);
+    if (n > 0) {
+      result.copied += static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    // 0: the source ended early, or a file system that copies nothing this
+    // way; the copy by hand finds out which.
+    result.stop = n == 0                   ? KernelCopyStop::kStopped
+                  : IsRefusal(errno)         ? KernelCopyStop::kRefused
+                  : IsDestinationFull(errno) ? KernelCopyStop::kWriteFailed
+                                             : KernelCopyStop::kStopped;
+    return result;
+  }
+  return result;
+}
+
+}  // namespace tallowmere::posix

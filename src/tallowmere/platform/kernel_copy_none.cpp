@@ -1,0 +1,11 @@
+#include "tallowmere/platform/kernel_copy_posix.h"
+
+namespace tallowmere::posix {
+
+// This system has no file-to-file copy call: every wave is copied by hand.
+KernelCopyResult CopyInKernel(int /*from*/, std::uint64_t /*offset*/, int /*to*/,
+                              std::uint64_t /*length*/) {
+  return {0, KernelCopyStop::kRefused};
+}
+
+}  // namespace tallowmere::posix

@@ -1,0 +1,29 @@
+#ifndef TALLOWMERE_PLATFORM_KERNEL_COPY_POSIX_H_
+#define TALLOWMERE_PLATFORM_KERNEL_COPY_POSIX_H_
+
+#include <cstdint>
+
+namespace tallowmere::posix {
+
+/// Why a copy inside the kernel stopped.
+enum class KernelCopyStop {
+  kDone,
+  kRefused,      // the system cannot copy between these files at all
+  kStopped,      // it stopped early for another reason; copying on by hand tells why
+  kWriteFailed,  // the destination is full or at its size limit
+};
+
+struct KernelCopyResult {
+  std::uint64_t copied = 0;
+  KernelCopyStop stop = KernelCopyStop::kDone;
+};
+
+/// Copies `length` bytes of `from` at `offset` to `to` at its file position,
+/// file to file inside the kernel, so that the bytes never cross into the
+/// tool's memory. Built only where the system has such a call; elsewhere it
+/// refuses at once.
+KernelCopyResult CopyInKernel(int from, std::uint64_t offset, int to, std::uint64_t length);
+
+}  // namespace tallowmere::posix
+
+#endif  // TALLOWMERE_PLATFORM_KERNEL_COPY_POSIX_H_

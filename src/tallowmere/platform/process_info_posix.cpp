@@ -1,0 +1,69 @@
+#include "tallowmere/platform/process_info_posix.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string_view>
+
+#include "tallowmere/platform/executable_path_posix.h"
+
+namespace tallowmere::posix {
+namespace {
+
+std::string AfterLastSlash(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// A link's target name is the name the executable bears on disk.
+std::string ResolvedName(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr)
+    return AfterLastSlash(path);
+  std::string name = AfterLastSlash(resolved);
+  ::free(resolved);
+  return name;
+}
+
+}  // namespace
+
+std::string ExecutableNameFromArgv0(const std::string& argv0, const char* search_path) {
+  if (argv0.empty())
+    return "tallowmere";
+  if (argv0.find('/') != std::string::npos || search_path == nullptr)
+    return ResolvedName(argv0);
+  std::string_view directories(search_path);
+  for (;;) {
+    const std::size_t colon = directories.find(':');
+    const std::string_view directory = directories.substr(0, colon);
+    // An empty entry is the current directory.
+    const std::string candidate =
+        (directory.empty() ? std::string(".") : std::string(directory)) + "/" + argv0;
+    if (::access(candidate.c_str(), X_OK) == 0)
+      return ResolvedName(candidate);
+    if (colon == std::string_view::npos)
+      return argv0;
+    directories.remove_prefix(colon + 1);
+  }
+}
+
+// The executable as it lies on disk, so that a renamed binary reports its new
+// name; where the system cannot say, the name it was started by, found as the
+// shell found it.
+std::string PosixProcessInfo::ModuleName() {
+  if (const std::optional<std::string> path = ExecutablePathFromSystem())
+    return AfterLastSlash(*path);
+  return ExecutableNameFromArgv0(argv0_, ::getenv("PATH"));
+}
+
+std::uint64_t PosixProcessInfo::ModuleOffset(const void* code_address) {
+  Dl_info info = {};
+  if (::dladdr(code_address, &info) == 0 || info.dli_fbase == nullptr)
+    return reinterpret_cast<std::uintptr_t>(code_address);
+  return reinterpret_cast<std::uintptr_t>(code_address) -
+         reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+}
+
+}  // namespace tallowmere::posix

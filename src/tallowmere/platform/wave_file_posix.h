@@ -1,0 +1,33 @@
+#ifndef TALLOWMERE_PLATFORM_WAVE_FILE_POSIX_H_
+#define TALLOWMERE_PLATFORM_WAVE_FILE_POSIX_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tallowmere/platform/descriptor_posix.h"
+#include "tallowmere/platform/file_identity.h"
+#include "tallowmere/platform/wave_file.h"
+
+namespace tallowmere::posix {
+
+/// A wave file open for writing; its descriptor lets an archive copy into it
+/// inside the kernel.
+class PosixWaveFile : public WaveFile {
+ public:
+  explicit PosixWaveFile(Descriptor fd) : fd_(std::move(fd)) {}
+
+  bool WriteAll(std::span<const std::byte> bytes) override;
+  int descriptor() const { return fd_.get(); }
+
+ private:
+  Descriptor fd_;
+};
+
+/// Creates the wave file at `path`; null when it cannot be had safely.
+std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                     const std::optional<FileIdentity>& archive);
+
+}  // namespace tallowmere::posix
+
+#endif  // TALLOWMERE_PLATFORM_WAVE_FILE_POSIX_H_

@@ -1,0 +1,20 @@
+#ifndef TALLOWMERE_PLATFORM_WAVE_FILE_WIN32_H_
+#define TALLOWMERE_PLATFORM_WAVE_FILE_WIN32_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tallowmere/platform/file_identity.h"
+#include "tallowmere/platform/wave_file.h"
+
+namespace tallowmere::win32 {
+
+/// Creates the wave file at `path`, unshared; null when it cannot be had
+/// safely.
+std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                     const std::optional<FileIdentity>& archive);
+
+}  // namespace tallowmere::win32
+
+#endif  // TALLOWMERE_PLATFORM_WAVE_FILE_WIN32_H_
