@@ -26,7 +26,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-check() { printf -- '-- %s\n' "$*"; }
+check() { printf "==> %s\n" "$*"; }
 
 # The files (not folders) of a listing, sorted, against the expected ones.
 expect_files() {
