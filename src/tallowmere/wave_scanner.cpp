@@ -8,23 +8,54 @@
 namespace tallowmere {
 namespace {
 
-// Positions tested together by the block filter. Large enough that the memchr
-// call and the branch per block cost little against the compares, small enough
-// that the closer look at a block that passes stays cheap.
-constexpr std::size_t kBlock = 256;
+// Sixteen bytes compared at once, in GCC's and Clang's portable vector type:
+// the compiler picks the machine's vector instructions (SSE2, NEON, ...).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// True when some position of the block may start a header: its 'R', last 'F',
-// 'W' and 'E' are all in place. The loop has no branch and compares whole
-// vectors once the compiler vectorizes it, so archives packed with "RIFF", or
-// with headers of other form types, pass at the speed of random bytes instead
-// of stopping at every 'R'. Reads kBlock + 11 bytes from `p`.
+Bytes16 Load16(const unsigned char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+Bytes16 Splat(unsigned char c) {
+  return Bytes16{} + c;
+}
+
+bool AnySet(Bytes16 v) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &v, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Positions tested together by the block filters. Large enough that the
+// branch per block costs little against the compares, small enough that the
+// closer look at a block that passes stays cheap.
+constexpr std::size_t kBlock = 128;
+
+// The first, cheap filter: some position of the block has its 'R' and its last
+// 'E' in place. Random bytes pass it once in 65,536 positions, and so do floods
+// of "RIFF" and of headers of other form types ("RIFF", size, "WAVX"). Reads
+// kBlock + 11 bytes from `p`.
 bool BlockMayHoldHeader(const unsigned char* p) {
-  unsigned char hit = 0;
-  for (std::size_t i = 0; i < kBlock; ++i) {
-    hit |= static_cast<unsigned char>((p[i] == 'R') & (p[i + 3] == 'F') & (p[i + 8] == 'W') &
-                                      (p[i + 11] == 'E'));
+  const Bytes16 r = Splat('R'), e = Splat('E');
+  Bytes16 hit{};
+  for (std::size_t i = 0; i < kBlock; i += 16)
+    hit |= reinterpret_cast<Bytes16>((Load16(p + i) == r) & (Load16(p + i + 11) == e));
+  return AnySet(hit);
+}
+
+// The second filter, for blocks that pass the first: its 'R', last 'F', 'W'
+// and 'E' are all in place at some position, so that a flood built to pass
+// the first filter still costs no more than vector compares.
+bool BlockHoldsNearHeader(const unsigned char* p) {
+  const Bytes16 r = Splat('R'), f = Splat('F'), w = Splat('W'), e = Splat('E');
+  Bytes16 hit{};
+  for (std::size_t i = 0; i < kBlock; i += 16) {
+    hit |= reinterpret_cast<Bytes16>((Load16(p + i) == r) & (Load16(p + i + 3) == f) &
+                                     (Load16(p + i + 8) == w) & (Load16(p + i + 11) == e));
   }
-  return hit != 0;
+  return AnySet(hit);
 }
 
 // Stops at each 'R' in [from, to) and compares the header there; `to` leaves
@@ -45,30 +76,31 @@ std::optional<std::uint64_t> FindHeaderByByte(std::span<const std::byte> window,
   return std::nullopt;
 }
 
+// Positions the block filters take in one stretch before memchr looks for the
+// next 'R': long enough that memchr costs nothing on bytes full of them, while
+// a stretch without one (zeros, a hole) passes at memchr's speed.
+constexpr std::size_t kStretch = 32 * kBlock;
+
 // The first header in [from, to) of `window`; `to` leaves room for a whole
-// header after its last position.
+// header after its last position, so whole blocks read inside the window.
 std::optional<std::uint64_t> FindHeader(std::span<const std::byte> window, std::uint64_t from,
                                         std::uint64_t to) {
   const auto* base = reinterpret_cast<const unsigned char*>(window.data());
   std::uint64_t at = from;
-  while (at < to) {
-    // memchr runs fastest over stretches without an 'R'; from the next 'R' on
-    // the block filter decides, so that a stretch full of them costs no more.
+  while (to - at >= kBlock) {
     const void* r = std::memchr(base + at, 'R', to - at);
     if (r == nullptr)
       return std::nullopt;
     at = static_cast<const unsigned char*>(r) - base;
-    // Whole blocks only: `to` leaves room for a header after a block's last
-    // position, so the filter reads inside the window.
-    if (to - at < kBlock)
-      return FindHeaderByByte(window, at, to);
-    if (BlockMayHoldHeader(base + at)) {
-      if (const std::optional<std::uint64_t> header = FindHeaderByByte(window, at, at + kBlock))
-        return header;
+    const std::uint64_t stretch_end = at + std::min<std::uint64_t>(kStretch, to - at);
+    for (; stretch_end - at >= kBlock; at += kBlock) {
+      if (BlockMayHoldHeader(base + at) && BlockHoldsNearHeader(base + at)) {
+        if (const std::optional<std::uint64_t> header = FindHeaderByByte(window, at, at + kBlock))
+          return header;
+      }
     }
-    at += kBlock;
   }
-  return std::nullopt;
+  return FindHeaderByByte(window, at, to);
 }
 
 }  // namespace
