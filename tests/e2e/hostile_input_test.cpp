@@ -245,6 +245,7 @@ struct CommandLineCase {
   std::string output;                // what follows the banner
   std::optional<std::string> waves_in;  // folder under the test folder that gets the waves
   bool posix_names = false;  // names that Windows cannot hold or pass on unchanged
+  int exit_code = 0;         // 2 after a coded error
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
@@ -268,7 +269,7 @@ TEST_P(HostileCommandLineTest, EndsAsTheRulesSayAndWritesOnlyWhereTold) {
     AddWaves(expected_tree, *c.waves_in, kTwoWaves);
 
   const ToolRun run = RunIn(dir / c.work_folder, c.args);
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, c.exit_code);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FirstDifference(std::string(kBanner) + c.output, run.out), "");
   EXPECT_EQ(FirstDifference(expected_tree, TreeOf(dir.path())), "");
@@ -292,11 +293,11 @@ std::vector<CommandLineCase> CommandLineCases() {
   const std::string up = WithSeparator("..");
   return {
       {"ArchivePathOf4096CharactersWithoutTheExtension", {long_name}, ".", "", {},
-       ErrorLines(1, "\tFile is not valid RAS file! - " + long_name), std::nullopt},
+       ErrorLines(1, "\tFile is not valid RAS file! - " + long_name), std::nullopt, false, 2},
       {"ArchivePathOf4096CharactersThatDoesNotExist", {long_archive, "out"}, ".", "", {},
-       ErrorLines(2, "\tFile is not found. - " + long_archive), std::nullopt},
+       ErrorLines(2, "\tFile is not found. - " + long_archive), std::nullopt, false, 2},
       {"OutputDirOf4096CharactersCannotBeMade", {"a.ras", long_dir}, ".", "a.ras", {},
-       ErrorLines(3, "\tCannot create output directory. - " + long_dir), std::nullopt},
+       ErrorLines(3, "\tCannot create output directory. - " + long_dir), std::nullopt, false, 2},
       // No directory part: the waves go to the working folder.
       {"ThirdArgumentOf4096CharactersWithoutADirectory", {"a.ras", " ", long_name}, ".", "a.ras",
        {}, TwoWavesOutput("a.ras", ""), "."},
@@ -308,7 +309,7 @@ std::vector<CommandLineCase> CommandLineCases() {
       {"BytesAboveAsciiInTheNames", {"\xC3\xA9t\xE9.ras", "\xD0\xB2\xFF/"}, ".", "\xC3\xA9t\xE9.ras",
        {}, TwoWavesOutput("\xC3\xA9t\xE9.ras", "\xD0\xB2\xFF/"), "\xD0\xB2\xFF", true},
       {"BytesAboveAsciiInTheExtension", {"a.r\xC3\xA1s"}, ".", "", {},
-       ErrorLines(1, "\tFile is not valid RAS file! - a.r\xC3\xA1s"), std::nullopt, true},
+       ErrorLines(1, "\tFile is not valid RAS file! - a.r\xC3\xA1s"), std::nullopt, true, 2},
       // The tool writes where it is pointed, outside the working folder too.
       {"OutputDirAboveTheWorkingFolder", {"a.ras", up + WithSeparator("outside")}, "work",
        "work/a.ras", {}, TwoWavesOutput("a.ras", up + WithSeparator("outside")), "outside"},
