@@ -76,22 +76,6 @@ std::vector<std::uint64_t> Lengths(const std::vector<Wave>& waves) {
   return lengths;
 }
 
-// Every folder and file under a root: folders as "path/" with no contents,
-// files with their bytes, paths relative and with '/'.
-using Tree = std::map<std::string, std::string>;
-
-Tree TreeOf(const fs::path& root) {
-  Tree tree;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    const std::string path = entry.path().lexically_relative(root).generic_string();
-    if (entry.is_directory())
-      tree[path + "/"] = "";
-    else
-      tree[path] = ReadFile(entry.path());
-  }
-  return tree;
-}
-
 // The waves of `archive` as files wave1.wav, wave2.wav, ... in `folder` (under
 // the root; "." for the root itself), the folder made if it was not there.
 void AddWaves(Tree& tree, const std::string& folder, const std::string& archive) {
@@ -101,47 +85,6 @@ void AddWaves(Tree& tree, const std::string& folder, const std::string& archive)
   const std::vector<Wave> waves = ExpectedWaves(archive);
   for (std::size_t i = 0; i < waves.size(); ++i)
     tree[prefix + "wave" + std::to_string(i + 1) + ".wav"] = archive.substr(waves[i].offset, waves[i].length);
-}
-
-// Up to 120 bytes, those outside printable ASCII as \xHH.
-std::string Shown(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : bytes.substr(0, 120)) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 32 && code < 127)
-      shown += c;
-    else
-      shown += std::string("\\x") + kDigits[code >> 4] + kDigits[code & 0xF];
-  }
-  return bytes.size() > 120 ? shown + "..." : shown;
-}
-
-// Empty when both are equal; otherwise where they part. Outputs and trees here
-// run to megabytes, too much to print whole.
-std::string FirstDifference(const std::string& expected, const std::string& actual) {
-  const auto [e, a] = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
-  if (e == expected.end() && a == actual.end())
-    return "";
-  const auto at = static_cast<std::size_t>(e - expected.begin());
-  const std::size_t from = at < 40 ? 0 : at - 40;
-  return "from byte " + std::to_string(at) + ": expected \"" + Shown(expected.substr(from)) +
-         "\", got \"" + Shown(actual.substr(from)) + "\"";
-}
-
-std::string FirstDifference(const Tree& expected, const Tree& actual) {
-  for (const auto& [path, bytes] : expected) {
-    const auto found = actual.find(path);
-    if (found == actual.end())
-      return "missing: " + Shown(path);
-    if (found->second != bytes)
-      return Shown(path) + " differs " + FirstDifference(bytes, found->second);
-  }
-  for (const auto& [path, bytes] : actual) {
-    if (expected.count(path) == 0)
-      return "written without being asked for: " + Shown(path);
-  }
-  return "";
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <climits>
+#include <string>
+#include <string_view>
 
 #include "tallowmere/command_line.h"
 #include "tallowmere/platform/console_host_posix.h"
@@ -19,13 +21,21 @@ std::string AfterLastSlash(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What the kernel appends to the link of a binary that was removed or replaced
+// while it runs; no part of the name the binary had.
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+
 // The executable as it lies on disk, so that a renamed binary reports its new
 // name; argv[0] only where the system cannot tell.
 std::string ExecutableName(const char* argv0) {
   char path[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n > 0)
-    return AfterLastSlash(std::string(path, static_cast<std::size_t>(n)));
+  if (n > 0) {
+    std::string_view link(path, static_cast<std::size_t>(n));
+    if (link.ends_with(kDeletedSuffix))
+      link.remove_suffix(kDeletedSuffix.size());
+    return AfterLastSlash(std::string(link));
+  }
   return argv0 != nullptr ? AfterLastSlash(argv0) : std::string("tallowmere");
 }
 
@@ -35,9 +45,11 @@ class PosixPlatform : public Platform {
       : arguments_(ArgumentsFromArgv(argc, argv)),
         argv0_(argc > 0 ? argv[0] : nullptr),
         paths_(PosixPathStyle()) {
-    // A reader that has gone makes a write fail with EPIPE, reported like any
-    // other failed write, instead of killing the tool silently.
+    // A reader that has gone makes a write fail with EPIPE, and a write past
+    // the file size limit (ulimit -f) with EFBIG, each reported like any other
+    // failed write, instead of killing the tool silently.
     ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
   }
 
   console::ConsoleHost& Console() override { return console_; }
