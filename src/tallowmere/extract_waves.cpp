@@ -21,7 +21,7 @@ std::string WaveFileName(std::uint64_t number) {
 }
 
 void ExtractWave(RunState& state, Platform& platform, console::Console& console,
-                 const FoundWave& wave) {
+                 const FoundWave& wave, const std::optional<FileIdentity>& archive) {
   ++state.WaveCount;
   const std::string name = WaveFileName(state.WaveCount);
   std::string line(texts::kWritingWave);
@@ -32,7 +32,7 @@ void ExtractWave(RunState& state, Platform& platform, console::Console& console,
 
   state.SizeHex = SizeHex(wave.size_field);
   state.WaveData = state.ArchiveData.Bytes().subspan(wave.offset, wave.length);
-  WriteWave(state, platform, state.OutputDir + name);
+  WriteWave(state, platform, state.OutputDir + name, archive);
   state.TotalBytes += state.WaveData.size();
 
   std::string done(texts::kDone);
@@ -59,16 +59,19 @@ std::string Kb(std::uint64_t bytes) {
   return std::to_string(bytes / 1024);
 }
 
-void LoadArchive(RunState& state, Platform& platform, console::Console& console) {
+std::optional<FileIdentity> LoadArchive(RunState& state, Platform& platform,
+                                        console::Console& console) {
   std::string line(texts::kReadingArchive);
   line += state.ArchivePath;
   line += texts::kEllipsis;
   console.out.WriteText(line);
 
+  std::optional<FileIdentity> identity;
   {
     const std::unique_ptr<ArchiveFile> file = platform.OpenArchive(state.ArchivePath);
     if (!file)
       RaiseFOpenError(state.ArchivePath);
+    identity = file->Identity();
     const std::optional<std::uint64_t> size = file->Size();
     if (!size)
       RaiseReadError();
@@ -84,10 +87,12 @@ void LoadArchive(RunState& state, Platform& platform, console::Console& console)
   done += Kb(state.ArchiveData.Bytes().size());
   done += texts::kKbDot;
   console.out.WriteLine(done);
+  return identity;
 }
 
-void WriteWave(const RunState& state, Platform& platform, const std::string& path) {
-  const std::unique_ptr<WaveFile> file = platform.CreateWave(path);
+void WriteWave(const RunState& state, Platform& platform, const std::string& path,
+               const std::optional<FileIdentity>& archive) {
+  const std::unique_ptr<WaveFile> file = platform.CreateWave(path, archive);
   if (!file)
     RaiseFCreateError(path);
   if (!state.WaveData.empty() && !file->WriteAll(state.WaveData))
@@ -95,7 +100,9 @@ void WriteWave(const RunState& state, Platform& platform, const std::string& pat
 }
 
 void ExtractWaves(RunState& state, Platform& platform, console::Console& console) {
-  LoadArchive(state, platform, console);
+  // A wave's name may lead to the archive itself (a hard link, or a link the
+  // archive's path went through): the archive must never be opened for writing.
+  const std::optional<FileIdentity> archive_file = LoadArchive(state, platform, console);
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
 
@@ -110,7 +117,7 @@ void ExtractWaves(RunState& state, Platform& platform, console::Console& console
     if (const std::optional<FoundWave> wave = scanner.Next(kScanSlice)) {
       // A failed wave leaves its header's position in the title.
       title.Show(scanner.LastExamined());
-      ExtractWave(state, platform, console, *wave);
+      ExtractWave(state, platform, console, *wave, archive_file);
     } else {
       title.Offer(scanner.LastExamined());
     }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "fakes.h"
 #include "tallowmere/failure.h"
@@ -25,6 +28,8 @@ class MemoryPlatform : public Platform {
   bool fail_open = false, fail_alloc = false, fail_read = false;
   std::string fail_create_at;  // path whose creation fails
   std::size_t write_limit = SIZE_MAX;  // bytes a wave write gets out before failing
+  std::optional<FileIdentity> archive_identity = FileIdentity{7, 42};
+  std::map<std::string, std::optional<FileIdentity>> created_apart_from;  // by CreateWave
 
   console::ConsoleHost& Console() override { return host; }
   console::OutputDevice& StdOutput() override { return output; }
@@ -37,7 +42,7 @@ class MemoryPlatform : public Platform {
   std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path) override {
     if (fail_open || files.count(path) == 0)
       return nullptr;
-    return std::make_unique<Reader>(files[path], fail_read);
+    return std::make_unique<Reader>(files[path], fail_read, archive_identity);
   }
   std::optional<ArchiveBuffer> AllocateArchive(std::uint64_t size) override {
     if (fail_alloc)
@@ -45,7 +50,9 @@ class MemoryPlatform : public Platform {
     auto* data = new std::byte[size + 1];
     return ArchiveBuffer(data, size, [](std::byte* d, std::size_t) { delete[] d; });
   }
-  std::unique_ptr<WaveFile> CreateWave(const std::string& path) override {
+  std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                       const std::optional<FileIdentity>& archive) override {
+    created_apart_from[path] = archive;
     if (path == fail_create_at)
       return nullptr;
     files[path].clear();
@@ -58,7 +65,8 @@ class MemoryPlatform : public Platform {
 
  private:
   struct Reader : ArchiveFile {
-    Reader(const std::string& d, bool f) : data(d), fail(f) {}
+    Reader(const std::string& d, bool f, std::optional<FileIdentity> i)
+        : data(d), fail(f), identity(i) {}
     std::optional<std::uint64_t> Size() override { return data.size(); }
     bool ReadAll(std::span<std::byte> into) override {
       if (fail)
@@ -66,8 +74,10 @@ class MemoryPlatform : public Platform {
       std::memcpy(into.data(), data.data(), into.size());
       return true;
     }
+    std::optional<FileIdentity> Identity() override { return identity; }
     const std::string& data;
     bool fail;
+    std::optional<FileIdentity> identity;
   };
   struct Writer : WaveFile {
     Writer(std::string& d, std::size_t l) : data(d), limit(l) {}
@@ -136,6 +146,20 @@ TEST(ExtractWaves, EmptyArchive) {
             "Total 0 files extracted. About 0 kb total size.\r\n\r\n");
   EXPECT_EQ(run.platform.host.titles.back(), "Quillfen - Searching [position 1 from 0]");
   EXPECT_EQ(run.platform.files.size(), 1u);
+}
+
+// The platform refuses to open the archive itself as a wave; it can only do so
+// when every wave is created knowing which file the archive was.
+TEST(ExtractWaves, EveryWaveIsCreatedKnowingWhichFileTheArchiveIs) {
+  for (const std::optional<FileIdentity> identity :
+       {std::optional<FileIdentity>(FileIdentity{7, 42}), std::optional<FileIdentity>()}) {
+    Extraction run(Wave(16) + Wave(16) + "..", "out/");
+    run.platform.archive_identity = identity;
+    ExtractWaves(run.state, run.platform, run.console);
+    EXPECT_EQ(run.platform.created_apart_from,
+              (std::map<std::string, std::optional<FileIdentity>>{{"out/wave1.wav", identity},
+                                                                 {"out/wave2.wav", identity}}));
+  }
 }
 
 struct FailureCase {

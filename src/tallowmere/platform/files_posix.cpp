@@ -17,6 +17,9 @@
 #include <mutex>
 #include <vector>
 
+#include "tallowmere/platform/file_identity_posix.h"
+#include "tallowmere/platform/wave_open_posix.h"
+
 namespace tallowmere::posix {
 namespace {
 
@@ -287,6 +290,13 @@ class PosixArchiveFile : public ArchiveFile {
     return true;
   }
 
+  std::optional<FileIdentity> Identity() override {
+    struct stat st = {};
+    if (::fstat(fd_->get(), &st) != 0)
+      return std::nullopt;
+    return IdentityOf(st);
+  }
+
  private:
   bool ReadFromStart(std::span<std::byte> into) {
     return MoveAll(into.size(), [&](std::size_t at, std::size_t count) {
@@ -409,8 +419,9 @@ std::optional<ArchiveBuffer> AllocateArchive(std::uint64_t size) {
   return ArchiveBuffer(memory, static_cast<std::size_t>(size), ReleaseMapping);
 }
 
-std::unique_ptr<WaveFile> CreateWave(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                     const std::optional<FileIdentity>& archive) {
+  const int fd = OpenWaveForWriting(path, archive);
   if (fd < 0)
     return nullptr;
   return std::make_unique<PosixWaveFile>(fd);

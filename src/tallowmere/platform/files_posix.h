@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "tallowmere/platform/file_identity.h"
 #include "tallowmere/platform/platform.h"
 
 namespace tallowmere::posix {
@@ -15,7 +16,8 @@ bool DirectoryExists(const std::string& path);
 bool MakeDirectory(const std::string& path);
 std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path);
 std::optional<ArchiveBuffer> AllocateArchive(std::uint64_t size);
-std::unique_ptr<WaveFile> CreateWave(const std::string& path);
+std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                     const std::optional<FileIdentity>& archive);
 
 }  // namespace tallowmere::posix
 

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <limits>
 
+#include "tallowmere/platform/file_identity_win32.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
+#include "tallowmere/platform/wave_open_win32.h"
 
 namespace tallowmere::win32 {
 namespace {
@@ -53,6 +55,13 @@ class Win32ArchiveFile : public ArchiveFile {
     return MoveAll(into.size(), [&](std::size_t at, DWORD count, DWORD* moved) {
       return ::ReadFile(file_.get(), into.data() + at, count, moved, nullptr) != 0;
     });
+  }
+
+  std::optional<FileIdentity> Identity() override {
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!::GetFileInformationByHandle(file_.get(), &info))
+      return std::nullopt;
+    return IdentityOf(info);
   }
 
  private:
@@ -113,8 +122,9 @@ std::optional<ArchiveBuffer> AllocateArchive(std::uint64_t size) {
   return ArchiveBuffer(static_cast<std::byte*>(memory), size, ReleaseVirtualMemory);
 }
 
-std::unique_ptr<WaveFile> CreateWave(const std::string& path) {
-  KernelHandle file(CreateUnshared(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS));
+std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                     const std::optional<FileIdentity>& archive) {
+  KernelHandle file = OpenWaveForWriting(path, archive);
   if (!file.valid())
     return nullptr;
   return std::make_unique<Win32WaveFile>(std::move(file));

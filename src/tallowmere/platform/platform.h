@@ -13,6 +13,7 @@
 #include "_console/console_host.h"
 #include "_console/output_device.h"
 #include "tallowmere/path_rules.h"
+#include "tallowmere/platform/file_identity.h"
 
 namespace tallowmere {
 
@@ -60,6 +61,8 @@ class ArchiveFile {
   virtual std::optional<std::uint64_t> Size() = 0;
   /// Fills `into` from the start of the file; false when fewer bytes came.
   virtual bool ReadAll(std::span<std::byte> into) = 0;
+  /// Which file it is, or nothing when the system cannot tell.
+  virtual std::optional<FileIdentity> Identity() = 0;
 };
 
 /// A wave file created for writing, closed when the object goes.
@@ -94,8 +97,12 @@ class Platform {
   virtual std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path) = 0;
   /// Memory for `size` bytes; nothing when it cannot be had.
   virtual std::optional<ArchiveBuffer> AllocateArchive(std::uint64_t size) = 0;
-  /// Creates `path`, replacing a file of that name, unshared; null on failure.
-  virtual std::unique_ptr<WaveFile> CreateWave(const std::string& path) = 0;
+  /// Creates `path` for writing, unshared, replacing what stands at that name:
+  /// a file's bytes, or a symbolic link itself (never written through). Null
+  /// on failure, and when anything but a regular file stands there or the file
+  /// is `archive` itself, which is left untouched.
+  virtual std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                               const std::optional<FileIdentity>& archive) = 0;
 
   /// Milliseconds of a clock that never goes back.
   virtual std::uint64_t MonotonicMs() = 0;

@@ -66,8 +66,9 @@ class PosixPlatform : public Platform {
   std::optional<ArchiveBuffer> AllocateArchive(std::uint64_t size) override {
     return posix::AllocateArchive(size);
   }
-  std::unique_ptr<WaveFile> CreateWave(const std::string& path) override {
-    return posix::CreateWave(path);
+  std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                       const std::optional<FileIdentity>& archive) override {
+    return posix::CreateWave(path, archive);
   }
 
   std::uint64_t MonotonicMs() override {

@@ -61,8 +61,9 @@ class Win32Platform : public Platform {
   std::optional<ArchiveBuffer> AllocateArchive(std::uint64_t size) override {
     return win32::AllocateArchive(size);
   }
-  std::unique_ptr<WaveFile> CreateWave(const std::string& path) override {
-    return win32::CreateWave(path);
+  std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                       const std::optional<FileIdentity>& archive) override {
+    return win32::CreateWave(path, archive);
   }
 
   std::uint64_t MonotonicMs() override { return ::GetTickCount64(); }
