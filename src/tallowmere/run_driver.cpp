@@ -87,12 +87,17 @@ bool CheckArguments(RunState& state, FileSystem& files, const PathStyle& paths,
 
 }  // namespace
 
+// A coded error is a failure to a script or a batch file too; status 1 is the
+// fatal report's.
+constexpr int kCodedErrorStatus = 2;
+
 int RunTool(RunState& state, Platform& platform, Console& console) {
   console.host.Allocate();
   console.host.SetTitle(texts::kTitle);
   console::SetCursorVisible(console, false);
   PrintBanner(console);
 
+  int status = 0;
   const std::vector<std::string> args = platform.Arguments();
   if (args.empty()) {
     PrintUsage(console);
@@ -101,13 +106,15 @@ int RunTool(RunState& state, Platform& platform, Console& console) {
     state.OutputDir = args.size() > 1 ? std::string(Trim(args[1])) : std::string();
     if (CheckArguments(state, platform.Files(), platform.Paths(), console, args))
       ExtractWaves(state, platform.Files(), platform.Time(), console);
+    else
+      status = kCodedErrorStatus;
   }
 
   // A user's terminal is never left without a cursor.
   console::SetCursorVisible(console, true);
   console.host.Release();
   console.out.Close();
-  return 0;
+  return status;
 }
 
 int RunProcess(Platform& platform) {

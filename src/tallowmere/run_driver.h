@@ -8,8 +8,8 @@
 namespace tallowmere {
 
 /// The tool's run: console set-up, banner, then the usage screen, a coded error
-/// or the extraction. Returns the exit status of these ends (0); any other
-/// failure is raised to the caller.
+/// or the extraction. Returns the exit status of these ends (2 after a coded
+/// error, 0 otherwise); any other failure is raised to the caller.
 int RunTool(RunState& state, Platform& platform, console::Console& console);
 
 /// The whole process: the run, with every failure it raises ending in the fatal

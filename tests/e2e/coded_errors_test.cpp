@@ -28,13 +28,13 @@ struct CodedErrorCase {
 
 class CodedErrorTest : public testing::TestWithParam<CodedErrorCase> {};
 
-TEST_P(CodedErrorTest, ReportsTheFirstFailingCheckAndExitsZero) {
+TEST_P(CodedErrorTest, ReportsTheFirstFailingCheckAndExitsTwo) {
   TempDir dir;
   GetParam().arrange(dir.path());
   const ToolRun run = RunIn(dir.path(), GetParam().args);
   EXPECT_EQ(run.out, ErrorReport(GetParam().code, GetParam().detail));
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(Entries(dir.path()), GetParam().entries_after);
 }
 

@@ -46,14 +46,15 @@ TEST_P(RawCommandLineTest, SplitsByTheToolsOwnRules) {
 
   if (c.archive_shown.empty()) {
     EXPECT_EQ(run.out, std::string(kBanner) + "Error (01):\r\n" + c.error_detail + "\r\n");
+    EXPECT_EQ(run.exit_code, 2);
   } else {
     EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput(c.archive_shown, builder.size(),
                                                                c.shown_dir,
                                                                {builder.waves()[0].length}));
     EXPECT_EQ(ReadFile(dir / (c.shown_dir + "wave1.wav")).size(), builder.waves()[0].length);
+    EXPECT_EQ(run.exit_code, 0);
   }
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.exit_code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

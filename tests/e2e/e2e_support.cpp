@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -58,6 +59,75 @@ std::vector<std::string> Entries(const std::filesystem::path& dir) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+Tree TreeOf(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  Tree tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().lexically_relative(root).generic_string();
+    switch (entry.symlink_status().type()) {
+      case fs::file_type::directory:
+        tree[path + "/"] = "";
+        break;
+      case fs::file_type::regular:
+        tree[path] = ReadFile(entry.path());
+        break;
+      case fs::file_type::symlink:
+        tree[path + "@"] = fs::read_symlink(entry.path()).generic_string();
+        break;
+      case fs::file_type::fifo:
+        tree[path + "|"] = "";
+        break;
+      default:
+        tree[path + "?"] = "";
+        break;
+    }
+  }
+  return tree;
+}
+
+namespace {
+
+// Up to 120 bytes, those outside printable ASCII as \xHH.
+std::string Shown(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : bytes.substr(0, 120)) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 32 && code < 127)
+      shown += c;
+    else
+      shown += std::string("\\x") + kDigits[code >> 4] + kDigits[code & 0xF];
+  }
+  return bytes.size() > 120 ? shown + "..." : shown;
+}
+
+}  // namespace
+
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  const auto [e, a] = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+  if (e == expected.end() && a == actual.end())
+    return "";
+  const auto at = static_cast<std::size_t>(e - expected.begin());
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return "from byte " + std::to_string(at) + ": expected \"" + Shown(expected.substr(from)) +
+         "\", got \"" + Shown(actual.substr(from)) + "\"";
+}
+
+std::string FirstDifference(const Tree& expected, const Tree& actual) {
+  for (const auto& [path, bytes] : expected) {
+    const auto found = actual.find(path);
+    if (found == actual.end())
+      return "missing: " + Shown(path);
+    if (found->second != bytes)
+      return Shown(path) + " differs " + FirstDifference(bytes, found->second);
+  }
+  for (const auto& [path, bytes] : actual) {
+    if (expected.count(path) == 0)
+      return "written without being asked for: " + Shown(path);
+  }
+  return "";
 }
 
 std::string ExtractionOutput(std::string_view archive_shown, std::uint64_t archive_size,

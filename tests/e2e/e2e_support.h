@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,18 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 /// Names of the entries of `dir`, sorted.
 std::vector<std::string> Entries(const std::filesystem::path& dir);
+
+/// Every entry under a root, by its path relative to the root with '/', marked
+/// by its kind as `ls -F` marks it: "dir/" maps to nothing, "link@" to the
+/// link's target (never followed), "fifo|" and any other kind "name?" to
+/// nothing; a regular file's own path maps to its bytes.
+using Tree = std::map<std::string, std::string>;
+Tree TreeOf(const std::filesystem::path& root);
+
+/// Empty when both are equal; otherwise where they part. Outputs and trees
+/// run to megabytes, too much to print whole.
+std::string FirstDifference(const std::string& expected, const std::string& actual);
+std::string FirstDifference(const Tree& expected, const Tree& actual);
 
 /// What the tool prints before anything else, on every run.
 inline constexpr std::string_view kBanner =

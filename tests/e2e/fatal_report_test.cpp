@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <tuple>
 
 #include "archive_builder.h"
@@ -90,27 +91,57 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"out/wave1.wav", 1, 2044}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FatalReport, ShortWriteIsAStreamWriteErrorAndThePartialFileStays) {
+// A file size limit (ulimit -f) cuts a wave short; the runner leaves SIGXFSZ
+// at its default action, as a shell does, so the tool must not die of it.
+struct SizeLimitCase {
+  const char* name;
+  std::uint64_t limit;     // bytes
+  std::size_t cut_wave;    // the wave the limit falls inside
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class FileSizeLimitTest : public testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(FileSizeLimitTest, IsAStreamWriteErrorAndThePartialWaveStays) {
   if (IsWindows())
     GTEST_SKIP() << "no file size limit for a child process here";
+  const SizeLimitCase& c = GetParam();
   TempDir dir;
   const ArchiveBuilder builder = TwoWaves();
   builder.WriteTo((dir / "a.ras").string());
+  const std::string archive(reinterpret_cast<const char*>(builder.bytes().data()), builder.size());
   RunOptions options;
   options.tool = ToolPath();
   options.cwd = dir.path();
   options.args = {"a.ras"};
-  options.file_size_limit = 1000;
+  options.file_size_limit = c.limit;
   const ToolRun run = RunTool(options);
-  EXPECT_NE(run.out.find("Writing wave file to wave1.wav... Exception EWriteError"),
-            std::string::npos)
-      << run.out;
-  EXPECT_TRUE(EndsWithReport(run.out, "EWriteError", "Stream write error", ModuleName()));
+
+  std::string start = std::string(kBanner) +
+                      "Reading archive a.ras... Done, loaded 6 kb.\r\n"
+                      "Scanning (this may take up to 5 minutes depending to file size)...\r\n\r\n";
+  Tree expected_tree{{"a.ras", archive}};
+  for (std::size_t number = 1; number <= c.cut_wave; ++number) {
+    const auto& wave = builder.waves()[number - 1];
+    const std::string name = "wave" + std::to_string(number) + ".wav";
+    const bool cut = number == c.cut_wave;
+    expected_tree[name] = archive.substr(wave.offset, cut ? c.limit : wave.length);
+    start += "Writing wave file to " + name + "... " +
+             (cut ? "" : "Done, " + std::to_string(wave.length / 1024) + " kb.\r\n");
+  }
   EXPECT_EQ(run.exit_code, 1);
-  const auto& wave = builder.waves()[0];
-  EXPECT_EQ(ReadFile(dir / "wave1.wav"),
-            std::string(reinterpret_cast<const char*>(builder.bytes().data()) + wave.offset, 1000));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.substr(0, start.size()), start);
+  EXPECT_EQ(run.out.find("Exception "), start.size());
+  EXPECT_TRUE(EndsWithReport(run.out, "EWriteError", "Stream write error", ModuleName()));
+  EXPECT_EQ(FirstDifference(expected_tree, TreeOf(dir.path())), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileSizeLimitTest,
+                         testing::Values(SizeLimitCase{"InsideTheFirstWave", 1000, 1},
+                                         SizeLimitCase{"InsideTheSecondWave", 3000, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FatalReport, ClosedStandardOutputWritesNothingAndExitsOne) {
   TempDir dir;
@@ -177,6 +208,35 @@ TEST(FatalReport, RenamedExecutableReportsItsNewName) {
   const ToolRun run = RunTool(options);
   EXPECT_TRUE(EndsWithReport(run.out, "EFOpenError", "Cannot open file *.ras", renamed));
   EXPECT_EQ(run.exit_code, 1);
+}
+
+// The kernel marks the link to a binary removed while it runs with
+// " (deleted)"; the report names the file the binary was.
+TEST(FatalReport, ExecutableRemovedWhileRunningReportsTheNameItHad) {
+  if (IsWindows())
+    GTEST_SKIP() << "the module name comes from GetModuleFileNameA, which has no such mark";
+  TempDir dir;
+  fs::copy_file(ToolPath(), dir / "quill-gone");
+  // Far more output than the held pipe takes: the tool waits on it, long
+  // before its report, until the binary is gone. The last wave is refused.
+  constexpr int kWaves = 4000;
+  ArchiveBuilder builder;
+  for (int i = 0; i < kWaves; ++i)
+    builder.Header(4);
+  builder.WriteTo((dir / "a.ras").string());
+  const std::string last = "wave" + std::to_string(kWaves) + ".wav";
+  fs::create_directory(dir / last);
+
+  RunOptions options;
+  options.tool = dir / "quill-gone";
+  options.cwd = dir.path();
+  options.args = {"a.ras"};
+  options.stdout_mode = StdoutMode::kHeldPipe;
+  options.on_start = [&dir] { fs::remove(dir / "quill-gone"); };
+  const ToolRun run = RunTool(options);
+  EXPECT_TRUE(EndsWithReport(run.out, "EFCreateError", "Cannot create file " + last, "quill-gone"));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(fs::exists(dir / "quill-gone"));
 }
 
 }  // namespace

@@ -76,22 +76,6 @@ std::vector<std::uint64_t> Lengths(const std::vector<Wave>& waves) {
   return lengths;
 }
 
-// Every folder and file under a root: folders as "path/" with no contents,
-// files with their bytes, paths relative and with '/'.
-using Tree = std::map<std::string, std::string>;
-
-Tree TreeOf(const fs::path& root) {
-  Tree tree;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    const std::string path = entry.path().lexically_relative(root).generic_string();
-    if (entry.is_directory())
-      tree[path + "/"] = "";
-    else
-      tree[path] = ReadFile(entry.path());
-  }
-  return tree;
-}
-
 // The waves of `archive` as files wave1.wav, wave2.wav, ... in `folder` (under
 // the root; "." for the root itself), the folder made if it was not there.
 void AddWaves(Tree& tree, const std::string& folder, const std::string& archive) {
@@ -101,47 +85,6 @@ void AddWaves(Tree& tree, const std::string& folder, const std::string& archive)
   const std::vector<Wave> waves = ExpectedWaves(archive);
   for (std::size_t i = 0; i < waves.size(); ++i)
     tree[prefix + "wave" + std::to_string(i + 1) + ".wav"] = archive.substr(waves[i].offset, waves[i].length);
-}
-
-// Up to 120 bytes, those outside printable ASCII as \xHH.
-std::string Shown(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : bytes.substr(0, 120)) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 32 && code < 127)
-      shown += c;
-    else
-      shown += std::string("\\x") + kDigits[code >> 4] + kDigits[code & 0xF];
-  }
-  return bytes.size() > 120 ? shown + "..." : shown;
-}
-
-// Empty when both are equal; otherwise where they part. Outputs and trees here
-// run to megabytes, too much to print whole.
-std::string FirstDifference(const std::string& expected, const std::string& actual) {
-  const auto [e, a] = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
-  if (e == expected.end() && a == actual.end())
-    return "";
-  const auto at = static_cast<std::size_t>(e - expected.begin());
-  const std::size_t from = at < 40 ? 0 : at - 40;
-  return "from byte " + std::to_string(at) + ": expected \"" + Shown(expected.substr(from)) +
-         "\", got \"" + Shown(actual.substr(from)) + "\"";
-}
-
-std::string FirstDifference(const Tree& expected, const Tree& actual) {
-  for (const auto& [path, bytes] : expected) {
-    const auto found = actual.find(path);
-    if (found == actual.end())
-      return "missing: " + Shown(path);
-    if (found->second != bytes)
-      return Shown(path) + " differs " + FirstDifference(bytes, found->second);
-  }
-  for (const auto& [path, bytes] : actual) {
-    if (expected.count(path) == 0)
-      return "written without being asked for: " + Shown(path);
-  }
-  return "";
 }
 
 // ---------------------------------------------------------------------------
@@ -245,6 +188,7 @@ struct CommandLineCase {
   std::string output;                // what follows the banner
   std::optional<std::string> waves_in;  // folder under the test folder that gets the waves
   bool posix_names = false;  // names that Windows cannot hold or pass on unchanged
+  int exit_code = 0;         // 2 after a coded error
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
@@ -268,7 +212,7 @@ TEST_P(HostileCommandLineTest, EndsAsTheRulesSayAndWritesOnlyWhereTold) {
     AddWaves(expected_tree, *c.waves_in, kTwoWaves);
 
   const ToolRun run = RunIn(dir / c.work_folder, c.args);
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, c.exit_code);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FirstDifference(std::string(kBanner) + c.output, run.out), "");
   EXPECT_EQ(FirstDifference(expected_tree, TreeOf(dir.path())), "");
@@ -292,11 +236,11 @@ std::vector<CommandLineCase> CommandLineCases() {
   const std::string up = WithSeparator("..");
   return {
       {"ArchivePathOf4096CharactersWithoutTheExtension", {long_name}, ".", "", {},
-       ErrorLines(1, "\tFile is not valid RAS file! - " + long_name), std::nullopt},
+       ErrorLines(1, "\tFile is not valid RAS file! - " + long_name), std::nullopt, false, 2},
       {"ArchivePathOf4096CharactersThatDoesNotExist", {long_archive, "out"}, ".", "", {},
-       ErrorLines(2, "\tFile is not found. - " + long_archive), std::nullopt},
+       ErrorLines(2, "\tFile is not found. - " + long_archive), std::nullopt, false, 2},
       {"OutputDirOf4096CharactersCannotBeMade", {"a.ras", long_dir}, ".", "a.ras", {},
-       ErrorLines(3, "\tCannot create output directory. - " + long_dir), std::nullopt},
+       ErrorLines(3, "\tCannot create output directory. - " + long_dir), std::nullopt, false, 2},
       // No directory part: the waves go to the working folder.
       {"ThirdArgumentOf4096CharactersWithoutADirectory", {"a.ras", " ", long_name}, ".", "a.ras",
        {}, TwoWavesOutput("a.ras", ""), "."},
@@ -308,7 +252,7 @@ std::vector<CommandLineCase> CommandLineCases() {
       {"BytesAboveAsciiInTheNames", {"\xC3\xA9t\xE9.ras", "\xD0\xB2\xFF/"}, ".", "\xC3\xA9t\xE9.ras",
        {}, TwoWavesOutput("\xC3\xA9t\xE9.ras", "\xD0\xB2\xFF/"), "\xD0\xB2\xFF", true},
       {"BytesAboveAsciiInTheExtension", {"a.r\xC3\xA1s"}, ".", "", {},
-       ErrorLines(1, "\tFile is not valid RAS file! - a.r\xC3\xA1s"), std::nullopt, true},
+       ErrorLines(1, "\tFile is not valid RAS file! - a.r\xC3\xA1s"), std::nullopt, true, 2},
       // The tool writes where it is pointed, outside the working folder too.
       {"OutputDirAboveTheWorkingFolder", {"a.ras", up + WithSeparator("outside")}, "work",
        "work/a.ras", {}, TwoWavesOutput("a.ras", up + WithSeparator("outside")), "outside"},

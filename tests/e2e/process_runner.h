@@ -1,8 +1,10 @@
 #ifndef TALLOWMERE_TESTS_E2E_PROCESS_RUNNER_H_
 #define TALLOWMERE_TESTS_E2E_PROCESS_RUNNER_H_
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ enum class StdoutMode {
   kClosed,      // no standard output at all
   kBrokenPipe,  // a pipe whose reader has gone
   kNullDevice,  // the null device (a character device)
+  kHeldPipe,    // a pipe of one page, read only once `on_start` has returned
 };
 
 struct RunOptions {
@@ -26,17 +29,27 @@ struct RunOptions {
   /// given to the tool instead of `args`.
   std::optional<std::string> raw_arguments;
   StdoutMode stdout_mode = StdoutMode::kFile;
-  /// Largest file the tool may write, in bytes; 0 for no limit.
+  /// Largest file the tool may write, in bytes, as `ulimit -f` sets it; 0 for
+  /// no limit. POSIX only.
   std::uint64_t file_size_limit = 0;
+  /// Called once the tool's own program is running, before the runner waits
+  /// for its end. With kHeldPipe, a tool that prints more than a page waits
+  /// meanwhile. POSIX only.
+  std::function<void()> on_start;
+  /// A tool still running after this long is killed: it hung.
+  std::chrono::seconds time_limit{120};
 };
 
 struct ToolRun {
   int exit_code = -1;
   std::string out;  // standard output, byte for byte
   std::string err;  // standard error
+  bool timed_out = false;  // killed after RunOptions::time_limit
 };
 
-/// Runs the tool to its end.
+/// Runs the tool to its end, started as a user's shell starts a command: every
+/// signal at its default action and none blocked, whatever the test program's
+/// own settings.
 ToolRun RunTool(const RunOptions& options);
 
 /// Makes `path` a file of `size` bytes that are nearly all a hole; false when

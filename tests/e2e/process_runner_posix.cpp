@@ -1,23 +1,79 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "process_runner.h"
 
 namespace e2e {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::string ReadWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A descriptor of the runner's, closed when it goes.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&&) = delete;
+  ~Fd() { Close(); }
+  int get() const { return fd_; }
+  void Close() {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read_end;
+  Fd write_end;
+};
+
+// Close-on-exec at both ends: the tool gets only the end it is handed, as
+// its standard output.
+Pipe MakePipe() {
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe2");
+  return {Fd(ends[0]), Fd(ends[1])};
+}
+
+// A shell starts a command with every signal at its default action and none
+// blocked. Whatever the test program inherited or set for itself (SIGPIPE
+// ignored, say) must not reach the tool.
+void DefaultSignals() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  ::sigemptyset(&action.sa_mask);
+  // Refused for SIGKILL, SIGSTOP and the C library's own signals, which
+  // cannot have been changed either.
+  for (int number = 1; number < NSIG; ++number)
+    ::sigaction(number, &action, nullptr);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 [[noreturn]] void ExecTool(const RunOptions& options, const std::filesystem::path& out_path,
@@ -35,8 +91,8 @@ std::string ReadWhole(const std::filesystem::path& path) {
       ::close(STDOUT_FILENO);
       break;
     case StdoutMode::kBrokenPipe:
+    case StdoutMode::kHeldPipe:
       ::dup2(pipe_write_end, STDOUT_FILENO);
-      ::close(pipe_write_end);
       break;
     case StdoutMode::kNullDevice: {
       const int fd = ::open("/dev/null", O_WRONLY);
@@ -49,12 +105,10 @@ std::string ReadWhole(const std::filesystem::path& path) {
   ::dup2(err, STDERR_FILENO);
   ::close(err);
   if (options.file_size_limit > 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{options.file_size_limit, options.file_size_limit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
-  // The test runner may ignore SIGPIPE; the tool must decide for itself.
-  ::signal(SIGPIPE, SIG_DFL);
+  DefaultSignals();
   std::vector<std::string> storage{options.tool.string()};
   storage.insert(storage.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
@@ -65,6 +119,63 @@ std::string ReadWhole(const std::filesystem::path& path) {
   _exit(127);
 }
 
+// Returns once the child has replaced itself with the tool (or died trying):
+// the child's end of `started`, close-on-exec, is then closed.
+void WaitForExec(Pipe started) {
+  started.write_end.Close();
+  char byte = 0;
+  while (::read(started.read_end.get(), &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Reads `fd` until every writer has closed it; false when the deadline came
+// first.
+bool ReadToEnd(int fd, Clock::time_point deadline, std::string* into) {
+  char buffer[1 << 16];
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, MillisecondsLeft(deadline));
+    if (polled == 0)
+      return false;
+    if (polled < 0 && errno == EINTR)
+      continue;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return true;
+    into->append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// The child's wait status, or nothing when the deadline came first.
+std::optional<int> WaitUntil(pid_t pid, Clock::time_point deadline) {
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid)
+      return status;
+    if (ended < 0 && errno != EINTR)
+      throw std::runtime_error("waitpid");
+    if (Clock::now() >= deadline)
+      return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+int KillAndWait(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
 }  // namespace
 
 ToolRun RunTool(const RunOptions& options) {
@@ -73,24 +184,42 @@ ToolRun RunTool(const RunOptions& options) {
   const std::filesystem::path out_path = dir / (stem + ".out");
   const std::filesystem::path err_path = dir / (stem + ".err");
 
-  int pipe_ends[2] = {-1, -1};
-  if (options.stdout_mode == StdoutMode::kBrokenPipe) {
-    if (::pipe(pipe_ends) != 0)
-      throw std::runtime_error("pipe");
-    ::close(pipe_ends[0]);  // the reader is gone before the tool starts
-  }
+  const bool piped = options.stdout_mode == StdoutMode::kBrokenPipe ||
+                     options.stdout_mode == StdoutMode::kHeldPipe;
+  Pipe output = piped ? MakePipe() : Pipe{};
+  if (options.stdout_mode == StdoutMode::kBrokenPipe)
+    output.read_end.Close();  // the reader is gone before the tool starts
+  // A page is the least a pipe holds: a little output fills it.
+  if (options.stdout_mode == StdoutMode::kHeldPipe)
+    ::fcntl(output.write_end.get(), F_SETPIPE_SZ, 4096);
+  Pipe started = MakePipe();
+
+  const Clock::time_point deadline = Clock::now() + options.time_limit;
   const pid_t pid = ::fork();
   if (pid < 0)
     throw std::runtime_error("fork");
   if (pid == 0)
-    ExecTool(options, out_path, err_path, pipe_ends[1]);
-  if (pipe_ends[1] >= 0)
-    ::close(pipe_ends[1]);
+    ExecTool(options, out_path, err_path, output.write_end.get());
+  output.write_end.Close();
+  WaitForExec(std::move(started));
 
-  int status = 0;
-  ::waitpid(pid, &status, 0);
   ToolRun run;
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  try {
+    if (options.on_start)
+      options.on_start();
+  } catch (...) {
+    KillAndWait(pid);
+    throw;
+  }
+  bool in_time = true;
+  if (options.stdout_mode == StdoutMode::kHeldPipe)
+    in_time = ReadToEnd(output.read_end.get(), deadline, &run.out);
+  std::optional<int> status = in_time ? WaitUntil(pid, deadline) : std::nullopt;
+  if (!status) {
+    run.timed_out = true;
+    status = KillAndWait(pid);
+  }
+  run.exit_code = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
   if (options.stdout_mode == StdoutMode::kFile)
     run.out = ReadWhole(out_path);
   run.err = ReadWhole(err_path);

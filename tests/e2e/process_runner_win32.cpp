@@ -1,7 +1,9 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -77,6 +79,8 @@ Handle StandardOutput(const RunOptions& options, const std::filesystem::path& ou
       return BrokenPipe();
     case StdoutMode::kNullDevice:
       return OpenInheritable("NUL", GENERIC_WRITE, OPEN_EXISTING);
+    case StdoutMode::kHeldPipe:
+      break;
   }
   throw std::logic_error("unknown stdout mode");
 }
@@ -110,7 +114,9 @@ std::string CommandLine(const std::string& tool, const RunOptions& options) {
   return line;
 }
 
-int RunToEnd(const RunOptions& options, HANDLE std_output, HANDLE std_error) {
+// The tool's exit code; nothing when it was still running after the time
+// limit, and was ended.
+std::optional<DWORD> RunToEnd(const RunOptions& options, HANDLE std_output, HANDLE std_error) {
   SECURITY_ATTRIBUTES attributes = Inheritable();
   const Handle std_input(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        &attributes, OPEN_EXISTING, 0, nullptr));
@@ -131,10 +137,15 @@ int RunToEnd(const RunOptions& options, HANDLE std_output, HANDLE std_error) {
                              std::to_string(::GetLastError()));
   const Handle process_handle(process.hProcess);
   const Handle thread_handle(process.hThread);
-  ::WaitForSingleObject(process.hProcess, INFINITE);
+  const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(options.time_limit);
+  if (::WaitForSingleObject(process.hProcess, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.hProcess, 1);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    return std::nullopt;
+  }
   DWORD exit_code = 0;
   ::GetExitCodeProcess(process.hProcess, &exit_code);
-  return static_cast<int>(exit_code);
+  return exit_code;
 }
 
 }  // namespace
@@ -144,6 +155,8 @@ ToolRun RunTool(const RunOptions& options) {
   // skip here rather than pass without it.
   if (options.file_size_limit > 0)
     throw std::logic_error("file_size_limit is not available on Windows");
+  if (options.on_start || options.stdout_mode == StdoutMode::kHeldPipe)
+    throw std::logic_error("on_start and kHeldPipe are not available on Windows");
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string stem = "tallowmere-e2e-" + std::to_string(::GetCurrentProcessId());
   const std::filesystem::path out_path = dir / (stem + ".out");
@@ -153,8 +166,10 @@ ToolRun RunTool(const RunOptions& options) {
   {
     Handle std_output = StandardOutput(options, out_path);
     const Handle std_error = OpenInheritable(err_path.string(), GENERIC_WRITE, CREATE_ALWAYS);
-    run.exit_code = RunToEnd(options, std_output.valid() ? std_output.get() : INVALID_HANDLE_VALUE,
-                             std_error.get());
+    const std::optional<DWORD> exit_code = RunToEnd(
+        options, std_output.valid() ? std_output.get() : INVALID_HANDLE_VALUE, std_error.get());
+    run.timed_out = !exit_code;
+    run.exit_code = exit_code ? static_cast<int>(*exit_code) : -1;
   }
   if (options.stdout_mode == StdoutMode::kFile)
     run.out = ReadWhole(out_path);

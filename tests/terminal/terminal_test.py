@@ -142,7 +142,7 @@ class CodedErrorTest(unittest.TestCase):
                 self.assertEqual(heading_row.first_column(), 0)
                 self.assertEqual(heading_row.colours(), {BRIGHT_RED})
                 self.assertEqual(only_row(run.rows, detail).colours(), {BRIGHT_RED})
-                self.assertEqual(run.status, 0)
+                self.assertEqual(run.status, 2)
                 self.assertEqual(run.pane.title, TITLE)
                 self.assertTrue(run.pane.cursor_visible)
 

@@ -263,7 +263,7 @@ def coded_error(pane, args, failures, work_dir):
         if failures.check(number is not None, "no row %r" % text):
             failures.check(colours_of(rows[number]) == {BRIGHT_RED},
                            "%r in %s" % (text, colours_of(rows[number])))
-    check_after_end(failures, pane, "error 01", "Quillfen")
+    check_after_end(failures, pane, "error 01", "Quillfen", expected_status=2)
 
 
 def make_big_archive(work_dir):

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tallowmere/platform/descriptor_posix.h"
+#include "tallowmere/platform/file_identity_posix.h"
 #include "tallowmere/platform/kernel_copy_posix.h"
 #include "tallowmere/platform/memory_archive.h"
 #include "tallowmere/platform/wave_file_posix.h"
@@ -126,8 +127,7 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
   struct stat st = {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
     return {nullptr, OpenFailure::kCannotOpen};
-  const FileIdentity identity{static_cast<std::uint64_t>(st.st_dev),
-                              static_cast<std::uint64_t>(st.st_ino)};
+  const FileIdentity identity = IdentityOf(st);
   std::uint64_t size = 0;
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     size = static_cast<std::uint64_t>(st.st_size);

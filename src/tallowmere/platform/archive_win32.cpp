@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "tallowmere/platform/file_identity_win32.h"
 #include "tallowmere/platform/memory_archive.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/windowed_archive.h"
@@ -39,12 +40,11 @@ ReadOutcome ReadFully(HANDLE file, std::uint64_t offset, std::span<std::byte> in
   return ReadOutcome::kRead;
 }
 
-std::optional<FileIdentity> IdentityOf(HANDLE file) {
+std::optional<FileIdentity> IdentityOfFile(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info = {};
   if (!::GetFileInformationByHandle(file, &info))
     return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return IdentityOf(info);
 }
 
 // A disk file read through one window of fixed size: neither the memory the
@@ -105,7 +105,7 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
   LARGE_INTEGER size = {};
   if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0)
     return {nullptr, OpenFailure::kReadFailed};
-  const std::optional<FileIdentity> identity = IdentityOf(file.get());
+  const std::optional<FileIdentity> identity = IdentityOfFile(file.get());
   try {
     return {std::make_unique<FileArchive>(std::move(file), static_cast<std::uint64_t>(size.QuadPart),
                                           identity, window_bytes),

@@ -49,9 +49,11 @@ class PosixPlatform : public Platform {
         paths_(PosixPathStyle()),
         files_(options.window_bytes),
         process_(argc > 0 ? argv[0] : nullptr) {
-    // A reader that has gone makes a write fail with EPIPE, reported like any
-    // other failed write, instead of killing the tool silently.
+    // A reader that has gone makes a write fail with EPIPE, and a write past
+    // the file size limit (ulimit -f) with EFBIG, each reported like any other
+    // failed write, instead of killing the tool silently.
     ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
   }
 
   console::ConsoleHost& Console() override { return console_; }

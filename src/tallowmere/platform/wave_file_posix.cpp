@@ -1,11 +1,12 @@
 #include "tallowmere/platform/wave_file_posix.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <limits>
+
+#include "tallowmere/platform/wave_open_posix.h"
 
 namespace tallowmere::posix {
 
@@ -27,8 +28,8 @@ bool PosixWaveFile::WriteAll(std::span<const std::byte> bytes) {
 }
 
 std::unique_ptr<WaveFile> CreateWave(const std::string& path,
-                                     const std::optional<FileIdentity>& /*archive*/) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+                                     const std::optional<FileIdentity>& archive) {
+  Descriptor fd(OpenWaveForWriting(path, archive));
   if (!fd.valid())
     return nullptr;
   return std::make_unique<PosixWaveFile>(std::move(fd));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tallowmere/platform/scoped_handle_win32.h"
+#include "tallowmere/platform/wave_open_win32.h"
 
 namespace tallowmere::win32 {
 namespace {
@@ -37,9 +38,8 @@ class Win32WaveFile : public WaveFile {
 }  // namespace
 
 std::unique_ptr<WaveFile> CreateWave(const std::string& path,
-                                     const std::optional<FileIdentity>& /*archive*/) {
-  KernelHandle file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                     const std::optional<FileIdentity>& archive) {
+  KernelHandle file = OpenWaveForWriting(path, archive);
   if (!file.valid())
     return nullptr;
   return std::make_unique<Win32WaveFile>(std::move(file));

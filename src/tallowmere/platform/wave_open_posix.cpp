@@ -1,0 +1,74 @@
+#include "tallowmere/platform/wave_open_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "tallowmere/platform/file_identity_posix.h"
+
+namespace tallowmere::posix {
+namespace {
+
+// The descriptor being checked, closed unless it is handed on.
+class PendingDescriptor {
+ public:
+  explicit PendingDescriptor(int fd) : fd_(fd) {}
+  PendingDescriptor(const PendingDescriptor&) = delete;
+  PendingDescriptor& operator=(const PendingDescriptor&) = delete;
+  ~PendingDescriptor() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Never O_TRUNC: the file is emptied only once it is known to be one the wave
+// may replace. O_NONBLOCK keeps a FIFO without a reader (or a device that
+// waits for a carrier) from holding the tool up: such an open fails or returns
+// at once, and the type check below turns the file down.
+constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+constexpr mode_t kNewFileMode = 0666;
+
+// O_NOFOLLOW fails with ELOOP on a symbolic link as the last component,
+// dangling or not. The link is the directory entry a wave replaces: it goes,
+// and the wave is created afresh where it stood. Whatever takes its place in
+// between (another link, a file) makes the exclusive create fail.
+int OpenReplacingLink(const std::string& path) {
+  const int fd = ::open(path.c_str(), kOpenFlags, kNewFileMode);
+  if (fd >= 0 || errno != ELOOP)
+    return fd;
+  if (::unlink(path.c_str()) != 0)
+    return -1;
+  return ::open(path.c_str(), kOpenFlags | O_EXCL, kNewFileMode);
+}
+
+bool IsWritableWave(int fd, const std::optional<FileIdentity>& archive) {
+  struct stat st = {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  return !archive || IdentityOf(st) != *archive;
+}
+
+bool MakeBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+}  // namespace
+
+int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity>& archive) {
+  PendingDescriptor fd(OpenReplacingLink(path));
+  if (fd.get() < 0 || !IsWritableWave(fd.get(), archive) || !MakeBlocking(fd.get()) ||
+      ::ftruncate(fd.get(), 0) != 0)
+    return -1;
+  return fd.Release();
+}
+
+}  // namespace tallowmere::posix

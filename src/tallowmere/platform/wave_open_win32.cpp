@@ -1,0 +1,65 @@
+#include "tallowmere/platform/wave_open_win32.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "tallowmere/platform/file_identity_win32.h"
+
+namespace tallowmere::win32 {
+namespace {
+
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than its target;
+// FILE_FLAG_BACKUP_SEMANTICS lets a link to a directory (and a directory) be
+// opened at all, so that it can be told apart.
+constexpr DWORD kLinkItselfFlags =
+    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+
+// Unshared, like every file of the tool. Never CREATE_ALWAYS: the file is
+// emptied only once it is known to be one the wave may replace.
+HANDLE CreateUnshared(const std::string& path, DWORD disposition, DWORD flags) {
+  return ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, flags,
+                       nullptr);
+}
+
+// The link is the directory entry a wave replaces: it goes, and the wave is
+// created afresh where it stood. Whatever takes its place in between makes
+// the create fail.
+KernelHandle ReplaceLink(const std::string& path, DWORD attributes, KernelHandle link) {
+  link.Reset();
+  const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                           ? ::RemoveDirectoryA(path.c_str()) != 0
+                           : ::DeleteFileA(path.c_str()) != 0;
+  if (!removed)
+    return KernelHandle();
+  return KernelHandle(
+      CreateUnshared(path, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+}
+
+bool Empty(const KernelHandle& file) {
+  const LARGE_INTEGER start = {};
+  return ::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) &&
+         ::SetEndOfFile(file.get());
+}
+
+}  // namespace
+
+KernelHandle OpenWaveForWriting(const std::string& path,
+                                const std::optional<FileIdentity>& archive) {
+  KernelHandle file(CreateUnshared(path, OPEN_ALWAYS, kLinkItselfFlags));
+  if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK)
+    return KernelHandle();
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!::GetFileInformationByHandle(file.get(), &info))
+    return KernelHandle();
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    file = ReplaceLink(path, info.dwFileAttributes, std::move(file));
+  else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+           (archive && IdentityOf(info) == *archive))
+    return KernelHandle();
+  if (!file.valid() || !Empty(file))
+    return KernelHandle();
+  return file;
+}
+
+}  // namespace tallowmere::win32

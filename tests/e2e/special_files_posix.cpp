@@ -1,0 +1,61 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "special_files.h"
+
+namespace e2e {
+namespace {
+
+class HeldDescriptor : public HeldOpen {
+ public:
+  explicit HeldDescriptor(int fd) : fd_(fd) {}
+  HeldDescriptor(const HeldDescriptor&) = delete;
+  HeldDescriptor& operator=(const HeldDescriptor&) = delete;
+  ~HeldDescriptor() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+// The account "nobody" on Linux systems.
+constexpr uid_t kOtherAccount = 65534;
+
+}  // namespace
+
+bool MakeFifo(const std::filesystem::path& path) {
+  return ::mkfifo(path.c_str(), 0666) == 0;
+}
+
+std::unique_ptr<HeldOpen> OpenFifoForReading(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  return std::make_unique<HeldDescriptor>(fd);
+}
+
+// Linux numbers the null device 1, 3. Making a device node takes the
+// super-user, and a container may refuse even that.
+bool MakeNullDevice(const std::filesystem::path& path) {
+  return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+}
+
+bool GiveLinkToAnotherAccount(const std::filesystem::path& path) {
+  return ::geteuid() == 0 && ::lchown(path.c_str(), kOtherAccount, kOtherAccount) == 0;
+}
+
+// The open the tool makes; the name being a link, it cannot create anything.
+bool SystemRefusesCreateOverLink(const std::filesystem::path& path) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  return errno == EACCES;
+}
+
+}  // namespace e2e
