@@ -49,11 +49,14 @@ int OpenReplacingLink(const std::string& path) {
   return ::open(path.c_str(), kOpenFlags | O_EXCL, kNewFileMode);
 }
 
-bool IsWritableWave(int fd, const std::optional<FileIdentity>& archive) {
-  struct stat st = {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    return false;
-  return !archive || IdentityOf(st) != *archive;
+bool IsWritableWave(const struct stat& st, const std::optional<FileIdentity>& archive) {
+  return S_ISREG(st.st_mode) && (!archive || IdentityOf(st) != *archive);
+}
+
+// A file that is empty already is left as it is: truncating it costs a journal
+// transaction on some file systems, and a new wave file is always empty.
+bool Empty(int fd, const struct stat& st) {
+  return st.st_size == 0 || ::ftruncate(fd, 0) == 0;
 }
 
 bool MakeBlocking(int fd) {
@@ -65,8 +68,9 @@ bool MakeBlocking(int fd) {
 
 int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity>& archive) {
   PendingDescriptor fd(OpenReplacingLink(path));
-  if (fd.get() < 0 || !IsWritableWave(fd.get(), archive) || !MakeBlocking(fd.get()) ||
-      ::ftruncate(fd.get(), 0) != 0)
+  struct stat st = {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !IsWritableWave(st, archive) ||
+      !MakeBlocking(fd.get()) || !Empty(fd.get(), st))
     return -1;
   return fd.Release();
 }

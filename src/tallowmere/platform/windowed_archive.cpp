@@ -9,6 +9,11 @@ namespace {
 // Page-aligned, so that the system copies whole pages into the window.
 constexpr std::align_val_t kPageAlignment{4096};
 
+// What is read first where the scan has jumped (over a wave): the next header
+// most often lies right there, and the rest of a whole window would mostly be
+// the next wave, which the scan jumps over too.
+constexpr std::uint64_t kAfterJumpBytes = 64 * 1024;
+
 }  // namespace
 
 void WindowedArchive::PageAlignedDelete::operator()(std::byte* bytes) const {
@@ -25,7 +30,11 @@ WindowedArchive::WindowedArchive(std::uint64_t size, std::optional<FileIdentity>
 ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::uint64_t wanted = std::min<std::uint64_t>(at_least, size_ - offset);
   if (!Holds(offset, wanted)) {
-    const ReadOutcome read = Fill(offset, std::min<std::uint64_t>(window_bytes_, size_ - offset));
+    const bool jumped = offset > window_offset_ + window_length_;
+    const std::uint64_t read_bytes =
+        std::max<std::uint64_t>(wanted, jumped ? std::min<std::uint64_t>(window_bytes_, kAfterJumpBytes)
+                                               : window_bytes_);
+    const ReadOutcome read = Fill(offset, std::min<std::uint64_t>(read_bytes, size_ - offset));
     if (read != ReadOutcome::kRead)
       return {{}, read};
   }
