@@ -32,6 +32,9 @@ struct RunOptions {
   /// Largest file the tool may write, in bytes, as `ulimit -f` sets it; 0 for
   /// no limit. POSIX only.
   std::uint64_t file_size_limit = 0;
+  /// Largest address space the tool may have, in bytes, as `ulimit -v` sets
+  /// it; 0 for no limit. POSIX only.
+  std::uint64_t memory_limit = 0;
   /// Called once the tool's own program is running, before the runner waits
   /// for its end. With kHeldPipe, a tool that prints more than a page waits
   /// meanwhile. POSIX only.

@@ -108,6 +108,10 @@ void DefaultSignals() {
     const rlimit limit{options.file_size_limit, options.file_size_limit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.memory_limit > 0) {
+    const rlimit limit{options.memory_limit, options.memory_limit};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
   DefaultSignals();
   std::vector<std::string> storage{options.tool.string()};
   storage.insert(storage.end(), options.args.begin(), options.args.end());

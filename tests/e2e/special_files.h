@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 // Files other than regular ones and folders, and entries owned by another
 // account: what a user or a neighbour may leave where the tool writes. Each
@@ -18,6 +19,11 @@ class HeldOpen {
 
 /// Makes a FIFO at `path`.
 bool MakeFifo(const std::filesystem::path& path);
+
+/// Once a reader opens the FIFO at `path` (within 30 seconds), writes `bytes`
+/// into it from another thread and closes it: the writer a user starts with
+/// `producer > a.ras &`. Null where there are no FIFOs.
+std::unique_ptr<HeldOpen> StartFifoWriter(const std::filesystem::path& path, std::string bytes);
 
 /// Opens the FIFO at `path` for reading, without waiting for a writer.
 std::unique_ptr<HeldOpen> OpenFifoForReading(const std::filesystem::path& path);

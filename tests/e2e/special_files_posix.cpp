@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include "special_files.h"
 
@@ -21,6 +24,38 @@ class HeldDescriptor : public HeldOpen {
   int fd_;
 };
 
+// Feeds a FIFO from its own thread, joined when the object goes.
+class FifoWriter : public HeldOpen {
+ public:
+  FifoWriter(std::filesystem::path path, std::string bytes)
+      : thread_([path = std::move(path), bytes = std::move(bytes)] { Feed(path, bytes); }) {}
+  ~FifoWriter() override { thread_.join(); }
+
+ private:
+  static void Feed(const std::filesystem::path& path, const std::string& bytes) {
+    // Without a reader the open fails at once: poll, so that no test waits
+    // forever for a tool that never opens the FIFO.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 30000; ++tries) {
+      fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (fd < 0)
+      return;
+    ::fcntl(fd, F_SETFL, 0);
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0)
+        break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  }
+
+  std::thread thread_;
+};
+
 // The account "nobody" on Linux systems.
 constexpr uid_t kOtherAccount = 65534;
 
@@ -28,6 +63,10 @@ constexpr uid_t kOtherAccount = 65534;
 
 bool MakeFifo(const std::filesystem::path& path) {
   return ::mkfifo(path.c_str(), 0666) == 0;
+}
+
+std::unique_ptr<HeldOpen> StartFifoWriter(const std::filesystem::path& path, std::string bytes) {
+  return std::make_unique<FifoWriter>(path, std::move(bytes));
 }
 
 std::unique_ptr<HeldOpen> OpenFifoForReading(const std::filesystem::path& path) {

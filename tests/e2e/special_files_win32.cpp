@@ -6,6 +6,10 @@ namespace e2e {
 
 bool MakeFifo(const std::filesystem::path&) { return false; }
 
+std::unique_ptr<HeldOpen> StartFifoWriter(const std::filesystem::path&, std::string) {
+  return nullptr;
+}
+
 std::unique_ptr<HeldOpen> OpenFifoForReading(const std::filesystem::path&) { return nullptr; }
 
 bool MakeNullDevice(const std::filesystem::path&) { return false; }

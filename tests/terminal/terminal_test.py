@@ -213,6 +213,29 @@ class CursorWhileRunningTest(unittest.TestCase):
                     self.assertTrue(ended.cursor_visible, "the tool left the cursor hidden")
 
 
+class CutShortTest(unittest.TestCase):
+    def test_archive_cut_short_while_scanned_ends_in_a_report_with_the_cursor_back(self):
+        with tempfile.TemporaryDirectory(prefix="tallowmere-term-") as workdir:
+            # A hole of 16 GiB takes seconds to scan; the cut comes once the
+            # scan has begun.
+            archive = os.path.join(workdir, "hole.ras")
+            with open(archive, "wb") as f:
+                f.truncate(16 << 30)
+            with TmuxServer(TMUX, workdir) as server:
+                pane = server.start_tool(TOOL, ["hole.ras", "out"], cwd=workdir)
+                pane.wait_for_row("Scanning (this may take up to 5 minutes depending to file size)...")
+                self.assertIsNone(pane.ended_status(), "the scan ended before the cut")
+                os.truncate(archive, 4096)
+                self.assertEqual(pane.wait_for_end(), 1)
+                ended = pane.state()
+                self.assertTrue(ended.cursor_visible, "the tool left the cursor hidden")
+                text = [row.text.rstrip() for row in pane.rows()]
+                report = [i for i, line in enumerate(text) if line.startswith("Exception EReadError")]
+                self.assertEqual(len(report), 1, "\n".join(text))
+                self.assertEqual(text[report[0] + 1],
+                                 "The archive was cut short by another program while in use.")
+
+
 def main() -> int:
     global TOOL, MAKE_ARCHIVE, TMUX
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
