@@ -156,6 +156,8 @@ struct CutCase {
   std::function<void(const fs::path& dir)> wait;
   // The output before the report.
   std::function<std::string(std::uint64_t size)> output;
+  // A pipe holds back no byte of the report either.
+  StdoutMode stdout_mode = StdoutMode::kFile;
 };
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
@@ -176,6 +178,7 @@ TEST_P(ArchiveCutShortTest, EndsWithAReportThatSaysSo) {
   if (size == 0)
     GTEST_SKIP() << "no large sparse file on this file system";
   RunOptions options = OptionsIn(dir.path(), {"a.ras"});
+  options.stdout_mode = GetParam().stdout_mode;
   options.on_start = [&] {
     GetParam().wait(dir.path());
     fs::resize_file(dir / "a.ras", 4096);
@@ -217,6 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"DuringTheScan", MakeLongHole,
                 [](const fs::path&) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); },
                 ScanningOutput},
+        CutCase{"DuringTheScanOnAPipe", MakeLongHole,
+                [](const fs::path&) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); },
+                ScanningOutput, StdoutMode::kHeldPipe},
         CutCase{"DuringAWavesCopy", MakeLongWave,
                 [](const fs::path& dir) {
                   for (int tries = 0; tries < 20000 && !fs::exists(dir / "wave1.wav"); ++tries)
