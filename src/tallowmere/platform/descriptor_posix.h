@@ -24,6 +24,8 @@ class Descriptor {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  /// Hands the descriptor on; the object no longer closes it.
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   void Close() {

@@ -5,29 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
+#include "tallowmere/platform/descriptor_posix.h"
 #include "tallowmere/platform/file_identity_posix.h"
 
 namespace tallowmere::posix {
 namespace {
-
-// The descriptor being checked, closed unless it is handed on.
-class PendingDescriptor {
- public:
-  explicit PendingDescriptor(int fd) : fd_(fd) {}
-  PendingDescriptor(const PendingDescriptor&) = delete;
-  PendingDescriptor& operator=(const PendingDescriptor&) = delete;
-  ~PendingDescriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // Never O_TRUNC: the file is emptied only once it is known to be one the wave
 // may replace. O_NONBLOCK keeps a FIFO without a reader (or a device that
@@ -67,7 +50,8 @@ bool MakeBlocking(int fd) {
 }  // namespace
 
 int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity>& archive) {
-  PendingDescriptor fd(OpenReplacingLink(path));
+  // Closed unless every check passes and it is handed on.
+  Descriptor fd(OpenReplacingLink(path));
   struct stat st = {};
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !IsWritableWave(st, archive) ||
       !MakeBlocking(fd.get()) || !Empty(fd.get(), st))
