@@ -37,6 +37,7 @@ TEST(FormatFailureReport, CutAfter1023Characters) {
 }
 
 struct InOutCase {
+  const char* name;
   std::int32_t number;
   const char* message;
 };
@@ -49,12 +50,18 @@ TEST_P(InOutErrorMessageTest, NamesTheNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InOutErrorMessageTest,
-    testing::Values(InOutCase{2, "File not found"}, InOutCase{3, "Invalid filename"},
-                    InOutCase{4, "Too many open files"}, InOutCase{5, "File access denied"},
-                    InOutCase{100, "Read beyond end of file"}, InOutCase{101, "Disk full"},
-                    InOutCase{106, "Invalid numeric input"}, InOutCase{103, "I/O error 103"},
-                    InOutCase{32, "I/O error 32"}, InOutCase{0, "I/O error 0"},
-                    InOutCase{-1, "I/O error -1"}));
+    testing::Values(InOutCase{"FileNotFound", 2, "File not found"},
+                    InOutCase{"InvalidFilename", 3, "Invalid filename"},
+                    InOutCase{"TooManyOpenFiles", 4, "Too many open files"},
+                    InOutCase{"FileAccessDenied", 5, "File access denied"},
+                    InOutCase{"ReadBeyondEndOfFile", 100, "Read beyond end of file"},
+                    InOutCase{"DiskFull", 101, "Disk full"},
+                    InOutCase{"InvalidNumericInput", 106, "Invalid numeric input"},
+                    InOutCase{"NotOpen", 103, "I/O error 103"},
+                    InOutCase{"BrokenPipe", 32, "I/O error 32"},
+                    InOutCase{"Zero", 0, "I/O error 0"},
+                    InOutCase{"Negative", -1, "I/O error -1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailureKinds, FormTheirTreeAndNameThemselves) {
   static_assert(std::is_base_of_v<std::exception, Exception>);
