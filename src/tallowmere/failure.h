@@ -68,6 +68,8 @@ std::string InOutErrorMessage(std::int32_t number);
 [[noreturn]] void RaiseArchiveCutShort();
 [[noreturn]] void RaiseWriteError();
 [[noreturn]] void RaiseOutOfMemory();
+/// Also how the tool takes a failed write on standard output: it is the
+/// failure handler of the tool's console::StdOut.
 [[noreturn]] void RaiseInOutError(std::int32_t number);
 
 }  // namespace tallowmere

@@ -118,7 +118,7 @@ int RunTool(RunState& state, Platform& platform, Console& console) {
 }
 
 int RunProcess(Platform& platform) {
-  console::StdOut out(platform.StdOutput());
+  console::StdOut out(platform.StdOutput(), RaiseInOutError);
   console::Console console{platform.Console(), out};
   RunState state;
   try {

@@ -23,7 +23,7 @@ struct Extraction {
   fakes::FixedClock clock;
   fakes::RecordingConsole host;
   fakes::RecordingOutput output;
-  console::StdOut out{output};
+  console::StdOut out{output, RaiseInOutError};
   console::Console console{host, out};
   RunState state;
 

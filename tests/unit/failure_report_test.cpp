@@ -4,6 +4,8 @@
 
 #include <type_traits>
 
+#include "_console/std_out.h"
+#include "fakes.h"
 #include "tallowmere/failure.h"
 
 namespace tallowmere {
@@ -110,6 +112,21 @@ TEST(FailureKinds, MessagesNameTheFileAsGiven) {
   } catch (const EInOutError& e) {
     EXPECT_EQ(e.Message(), "Disk full");
     EXPECT_EQ(e.Number(), 101);
+  }
+}
+
+// The tool gives its text stream RaiseInOutError as failure handler: a failed
+// statement is an EInOutError of the stream's failure number.
+TEST(FailureKinds, FailedStatementOnStandardOutputIsAnInOutError) {
+  fakes::RecordingOutput device;
+  device.kind = console::OutputKind::kUnusable;
+  console::StdOut out(device, RaiseInOutError);
+  try {
+    out.WriteLine("lost");
+    FAIL() << "no failure raised";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Number(), 103);
+    EXPECT_EQ(e.Message(), "I/O error 103");
   }
 }
 

@@ -50,6 +50,17 @@ class RecordingOutput : public console::OutputDevice {
   std::size_t calls_ = 0;
 };
 
+/// A failed write as the console's own tests see it: their text streams get
+/// `ThrowWriteFailure` as failure handler, which throws this as the tool throws
+/// its EInOutError.
+struct WriteFailure {
+  std::int32_t number;
+};
+
+inline void ThrowWriteFailure(std::int32_t number) {
+  throw WriteFailure{number};
+}
+
 /// A console (or not) that logs every request it is given, in order.
 class RecordingConsole : public console::ConsoleHost {
  public:
