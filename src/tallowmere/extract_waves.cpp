@@ -1,6 +1,7 @@
 #include "tallowmere/extract_waves.h"
 
 #include "tallowmere/failure.h"
+#include "tallowmere/lines.h"
 #include "tallowmere/texts.h"
 #include "tallowmere/title_throttle.h"
 #include "tallowmere/wave_header.h"
@@ -12,13 +13,6 @@ namespace {
 // Positions examined between two looks at the clock for the progress title: a
 // few milliseconds of scanning at memory speed.
 constexpr std::uint64_t kScanSlice = std::uint64_t{1} << 20;
-
-std::string WaveFileName(std::uint64_t number) {
-  std::string name(texts::kWaveNamePrefix);
-  name += std::to_string(number);
-  name += texts::kWaveNameSuffix;
-  return name;
-}
 
 // Reads the window that the scan needs next; a failed read ends the run.
 std::span<const std::byte> ReadWindow(Archive& archive, std::uint64_t offset) {
@@ -37,47 +31,28 @@ std::span<const std::byte> ReadWindow(Archive& archive, std::uint64_t offset) {
 void ExtractWave(RunState& state, console::Console& console, FileSystem& files,
                  const FoundWave& wave) {
   ++state.WaveCount;
-  const std::string name = WaveFileName(state.WaveCount);
-  std::string line(texts::kWritingWave);
-  line += state.OutputDir;
-  line += name;
-  line += texts::kEllipsis;
-  console.out.WriteText(line);
+  console.out.WriteText(WritingWaveLine(state.OutputDir, state.WaveCount));
 
   state.SizeHex = SizeHex(wave.size_field);
   state.WaveData = {wave.offset, wave.length};
-  WriteWave(files, state.OutputDir + name, *state.ArchiveData, state.WaveData);
+  WriteWave(files, state.OutputDir + WaveFileName(state.WaveCount), *state.ArchiveData,
+            state.WaveData);
   state.TotalBytes += state.WaveData.length;
 
-  std::string done(texts::kDone);
-  done += Kb(state.WaveData.length);
-  done += texts::kKbDot;
-  console.out.WriteLine(done);
+  console.out.WriteLine(WaveDoneLine(state.WaveData.length));
   state.WaveData = {};
 }
 
 void PrintSummary(const RunState& state, console::Console& console) {
-  std::string total(texts::kTotalPrefix);
-  total += std::to_string(state.WaveCount);
-  total += texts::kTotalMiddle;
-  total += Kb(state.TotalBytes);
-  total += texts::kTotalSuffix;
   console.out.WriteLine({});
-  console::WriteCentered(console, total, console::kGreen);
+  console::WriteCentered(console, SummaryLine(state.WaveCount, state.TotalBytes), console::kGreen);
   console.out.WriteLine({});
 }
 
 }  // namespace
 
-std::string Kb(std::uint64_t bytes) {
-  return std::to_string(bytes / 1024);
-}
-
 void LoadArchive(RunState& state, FileSystem& files, console::Console& console) {
-  std::string line(texts::kReadingArchive);
-  line += state.ArchivePath;
-  line += texts::kEllipsis;
-  console.out.WriteText(line);
+  console.out.WriteText(ReadingArchiveLine(state.ArchivePath));
 
   OpenedArchive opened = files.OpenArchive(state.ArchivePath);
   switch (opened.failure) {
@@ -92,10 +67,7 @@ void LoadArchive(RunState& state, FileSystem& files, console::Console& console) 
   }
   state.ArchiveData = std::move(opened.archive);
 
-  std::string done(texts::kDoneLoaded);
-  done += Kb(state.ArchiveData->Size());
-  done += texts::kKbDot;
-  console.out.WriteLine(done);
+  console.out.WriteLine(LoadedLine(state.ArchiveData->Size()));
 }
 
 void WriteWave(FileSystem& files, const std::string& path, Archive& archive,

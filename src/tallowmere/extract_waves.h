@@ -23,9 +23,6 @@ void LoadArchive(RunState& state, FileSystem& files, console::Console& console);
 void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
                const ArchiveRange& wave);
 
-/// Bytes shown as whole kb (1024 bytes), rounded down.
-std::string Kb(std::uint64_t bytes);
-
 }  // namespace tallowmere
 
 #endif  // TALLOWMERE_EXTRACT_WAVES_H_

@@ -6,6 +6,7 @@
 #include "tallowmere/extract_waves.h"
 #include "tallowmere/failure.h"
 #include "tallowmere/fatal_report.h"
+#include "tallowmere/lines.h"
 #include "tallowmere/texts.h"
 
 namespace tallowmere {
@@ -49,23 +50,20 @@ void PrintUsage(Console& console) {
   console::WriteColored(console, texts::kAuthorContact, console::kMagenta, true);
 }
 
-void ReportError(Console& console, std::string_view heading, std::string_view detail,
-                 std::string_view subject) {
+void ReportError(Console& console, std::string_view heading, std::string_view detail) {
   console::WriteColored(console, heading, console::kBrightRed, true);
-  std::string line(detail);
-  line += subject;
-  console::WriteColored(console, line, console::kBrightRed, true);
+  console::WriteColored(console, detail, console::kBrightRed, true);
 }
 
 // The checks before extraction; false once one of them has reported its error.
 bool CheckArguments(RunState& state, FileSystem& files, const PathStyle& paths,
                     Console& console, const std::vector<std::string>& args) {
   if (ExtensionOf(state.ArchivePath, paths) != texts::kArchiveExtension) {
-    ReportError(console, texts::kError01, texts::kError01Detail, state.ArchivePath);
+    ReportError(console, texts::kError01, NotRasFileDetail(state.ArchivePath));
     return false;
   }
   if (!files.FileExists(state.ArchivePath)) {
-    ReportError(console, texts::kError02, texts::kError02Detail, state.ArchivePath);
+    ReportError(console, texts::kError02, FileNotFoundDetail(state.ArchivePath));
     return false;
   }
   if (state.OutputDir.empty()) {
@@ -75,7 +73,7 @@ bool CheckArguments(RunState& state, FileSystem& files, const PathStyle& paths,
     return true;
   }
   if (!files.DirectoryExists(state.OutputDir) && !files.MakeDirectory(state.OutputDir)) {
-    ReportError(console, texts::kError03, texts::kError03Detail, state.OutputDir);
+    ReportError(console, texts::kError03, CannotCreateDirectoryDetail(state.OutputDir));
     return false;
   }
   // The wave names are appended to this prefix: a directory named without its

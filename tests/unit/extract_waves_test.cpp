@@ -9,7 +9,7 @@
 
 #include "fakes.h"
 #include "tallowmere/failure.h"
-#include "tallowmere/title_throttle.h"
+#include "tallowmere/lines.h"
 #include "test_bytes.h"
 
 namespace tallowmere {

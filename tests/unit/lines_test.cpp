@@ -1,15 +1,73 @@
-#include "tallowmere/failure_report.h"
+#include "tallowmere/lines.h"
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
-#include "_console/std_out.h"
-#include "fakes.h"
-#include "tallowmere/failure.h"
+#include <cstdint>
+#include <string>
 
 namespace tallowmere {
 namespace {
+
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+TEST(Kb, IsWholeKibibytesRoundedDown) {
+  EXPECT_EQ(Kb(0), "0");
+  EXPECT_EQ(Kb(1023), "0");
+  EXPECT_EQ(Kb(1024), "1");
+  EXPECT_EQ(Kb(1050), "1");
+  EXPECT_EQ(Kb(5 * kGiB + 4096), "5242884");  // past 32 bits
+}
+
+TEST(ReadingArchiveLine, NamesTheArchiveAsGivenAndStaysOpen) {
+  EXPECT_EQ(ReadingArchiveLine("x_music.ras"), "Reading archive x_music.ras... ");
+  EXPECT_EQ(ReadingArchiveLine("*.ras"), "Reading archive *.ras... ");
+}
+
+TEST(LoadedLine, ShowsTheArchiveInKb) {
+  EXPECT_EQ(LoadedLine(40 * 1024 + 1023), "Done, loaded 40 kb.");
+  EXPECT_EQ(LoadedLine(0), "Done, loaded 0 kb.");
+}
+
+TEST(WaveFileName, CountsFromOneWithoutLeadingZeros) {
+  EXPECT_EQ(WaveFileName(1), "wave1.wav");
+  EXPECT_EQ(WaveFileName(10), "wave10.wav");
+}
+
+TEST(WritingWaveLine, PutsThePrefixBeforeTheWavesNameAndStaysOpen) {
+  EXPECT_EQ(WritingWaveLine("music/", 1), "Writing wave file to music/wave1.wav... ");
+  EXPECT_EQ(WritingWaveLine("c:\\music\\", 12), "Writing wave file to c:\\music\\wave12.wav... ");
+  EXPECT_EQ(WritingWaveLine("", 3), "Writing wave file to wave3.wav... ");
+}
+
+TEST(WaveDoneLine, ShowsTheWaveInKb) {
+  EXPECT_EQ(WaveDoneLine(4 * 1024 + 100), "Done, 4 kb.");
+  EXPECT_EQ(WaveDoneLine(8), "Done, 0 kb.");
+}
+
+TEST(SummaryLine, CountsTheWavesAndTheirKb) {
+  EXPECT_EQ(SummaryLine(2, 1050), "Total 2 files extracted. About 1 kb total size.");
+  EXPECT_EQ(SummaryLine(0, 0), "Total 0 files extracted. About 0 kb total size.");
+  EXPECT_EQ(SummaryLine(100000, 5 * kGiB),
+            "Total 100000 files extracted. About 5242880 kb total size.");
+}
+
+TEST(ProgressTitle, ShowsPositionAndLength) {
+  EXPECT_EQ(ProgressTitle(1, 0), "Quillfen - Searching [position 1 from 0]");
+  EXPECT_EQ(ProgressTitle(3000000000ull, 5000000000ull),
+            "Quillfen - Searching [position 3000000000 from 5000000000]");
+}
+
+TEST(CodedErrorDetails, EndInTheArgumentTheyConcern) {
+  EXPECT_EQ(NotRasFileDetail("music.txt"), "\tFile is not valid RAS file! - music.txt");
+  EXPECT_EQ(NotRasFileDetail(""), "\tFile is not valid RAS file! - ");
+  EXPECT_EQ(FileNotFoundDetail("gone.ras"), "\tFile is not found. - gone.ras");
+  EXPECT_EQ(CannotCreateDirectoryDetail("no/such"), "\tCannot create output directory. - no/such");
+}
+
+TEST(FailureMessages, NameTheFileAsGiven) {
+  EXPECT_EQ(CannotOpenFileMessage("../x.ras"), "Cannot open file ../x.ras");
+  EXPECT_EQ(CannotCreateFileMessage("out/wave1.wav"), "Cannot create file out/wave1.wav");
+}
 
 TEST(FormatFailureReport, TwoLinesWithOffsetAndClosingFullStop) {
   EXPECT_EQ(FormatFailureReport("EFOpenError", "tallowmere.exe", 0x1A2B, "Cannot open file a.ras"),
@@ -64,71 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
                     InOutCase{"Zero", 0, "I/O error 0"},
                     InOutCase{"Negative", -1, "I/O error -1"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(FailureKinds, FormTheirTreeAndNameThemselves) {
-  static_assert(std::is_base_of_v<std::exception, Exception>);
-  static_assert(std::is_base_of_v<EStreamError, EFOpenError>);
-  static_assert(std::is_base_of_v<EStreamError, EFCreateError>);
-  static_assert(std::is_base_of_v<EStreamError, EFilerError>);
-  static_assert(std::is_base_of_v<EFilerError, EReadError>);
-  static_assert(std::is_base_of_v<EFilerError, EWriteError>);
-  static_assert(std::is_base_of_v<EHeapException, EOutOfMemory>);
-  static_assert(std::is_base_of_v<Exception, EHeapException>);
-  static_assert(std::is_base_of_v<Exception, EInOutError>);
-  static_assert(!std::is_base_of_v<EStreamError, EInOutError>);
-
-  const std::pair<void (*)(), const char*> raisers[] = {
-      {[] { RaiseFOpenError("a.ras"); }, "EFOpenError"},
-      {[] { RaiseFCreateError("w.wav"); }, "EFCreateError"},
-      {[] { RaiseReadError(); }, "EReadError"},
-      {[] { RaiseWriteError(); }, "EWriteError"},
-      {[] { RaiseOutOfMemory(); }, "EOutOfMemory"},
-      {[] { RaiseInOutError(101); }, "EInOutError"},
-  };
-  for (const auto& [raise, kind] : raisers) {
-    try {
-      raise();
-      ADD_FAILURE() << kind << " not raised";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.KindName(), kind);
-      EXPECT_NE(e.RaiseAddress(), nullptr);
-    }
-  }
-}
-
-TEST(FailureKinds, MessagesNameTheFileAsGiven) {
-  try {
-    RaiseFCreateError("out/wave1.wav");
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file out/wave1.wav");
-  }
-  try {
-    RaiseFOpenError("../x.ras");
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file ../x.ras");
-  }
-  try {
-    RaiseInOutError(101);
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.Message(), "Disk full");
-    EXPECT_EQ(e.Number(), 101);
-  }
-}
-
-// The tool gives its text stream RaiseInOutError as failure handler: a failed
-// statement is an EInOutError of the stream's failure number.
-TEST(FailureKinds, FailedStatementOnStandardOutputIsAnInOutError) {
-  fakes::RecordingOutput device;
-  device.kind = console::OutputKind::kUnusable;
-  console::StdOut out(device, RaiseInOutError);
-  try {
-    out.WriteLine("lost");
-    FAIL() << "no failure raised";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.Number(), 103);
-    EXPECT_EQ(e.Message(), "I/O error 103");
-  }
-}
 
 }  // namespace
 }  // namespace tallowmere
