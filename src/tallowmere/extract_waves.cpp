@@ -28,46 +28,54 @@ std::span<const std::byte> ReadWindow(Archive& archive, std::uint64_t offset) {
   RaiseReadError();
 }
 
-void ExtractWave(RunState& state, console::Console& console, FileSystem& files,
-                 const FoundWave& wave) {
+// Writes wave `number`, found at `wave` in `archive`, under `prefix`, with its
+// line on the console.
+void ExtractWave(FileSystem& files, Archive& archive, const std::string& prefix,
+                 std::uint64_t number, const ArchiveRange& wave, console::Console& console) {
+  console.out.WriteText(WritingWaveLine(prefix, number));
+  WriteWave(files, prefix + WaveFileName(number), archive, wave);
+  console.out.WriteLine(WaveDoneLine(wave.length));
+}
+
+// The record names the wave while it is written and counts it once written.
+void RecordAndExtractWave(RunState& state, FileSystem& files, const FoundWave& found,
+                          console::Console& console) {
   ++state.WaveCount;
-  console.out.WriteText(WritingWaveLine(state.OutputDir, state.WaveCount));
-
-  state.SizeHex = SizeHex(wave.size_field);
-  state.WaveData = {wave.offset, wave.length};
-  WriteWave(files, state.OutputDir + WaveFileName(state.WaveCount), *state.ArchiveData,
-            state.WaveData);
+  state.SizeHex = SizeHex(found.size_field);
+  state.WaveData = {found.offset, found.length};
+  ExtractWave(files, *state.ArchiveData, state.OutputDir, state.WaveCount, state.WaveData,
+              console);
   state.TotalBytes += state.WaveData.length;
-
-  console.out.WriteLine(WaveDoneLine(state.WaveData.length));
   state.WaveData = {};
 }
 
-void PrintSummary(const RunState& state, console::Console& console) {
+void PrintSummary(std::uint64_t wave_count, std::uint64_t total_bytes,
+                  console::Console& console) {
   console.out.WriteLine({});
-  console::WriteCentered(console, SummaryLine(state.WaveCount, state.TotalBytes), console::kGreen);
+  console::WriteCentered(console, SummaryLine(wave_count, total_bytes), console::kGreen);
   console.out.WriteLine({});
 }
 
 }  // namespace
 
-void LoadArchive(RunState& state, FileSystem& files, console::Console& console) {
-  console.out.WriteText(ReadingArchiveLine(state.ArchivePath));
+std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
+                                     console::Console& console) {
+  console.out.WriteText(ReadingArchiveLine(path));
 
-  OpenedArchive opened = files.OpenArchive(state.ArchivePath);
+  OpenedArchive opened = files.OpenArchive(path);
   switch (opened.failure) {
     case OpenFailure::kNone:
       break;
     case OpenFailure::kCannotOpen:
-      RaiseFOpenError(state.ArchivePath);
+      RaiseFOpenError(path);
     case OpenFailure::kOutOfMemory:
       RaiseOutOfMemory();
     case OpenFailure::kReadFailed:
       RaiseReadError();
   }
-  state.ArchiveData = std::move(opened.archive);
 
-  console.out.WriteLine(LoadedLine(state.ArchiveData->Size()));
+  console.out.WriteLine(LoadedLine(opened.archive->Size()));
+  return std::move(opened.archive);
 }
 
 void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
@@ -90,7 +98,7 @@ void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
 }
 
 void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Console& console) {
-  LoadArchive(state, files, console);
+  state.ArchiveData = LoadArchive(state.ArchivePath, files, console);
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
 
@@ -105,7 +113,7 @@ void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Con
     if (const std::optional<FoundWave> wave = scanner.Next(window, kScanSlice)) {
       // A failed wave leaves its header's position in the title.
       title.Show(scanner.LastExamined());
-      ExtractWave(state, console, files, *wave);
+      RecordAndExtractWave(state, files, *wave, console);
     } else {
       title.Offer(scanner.LastExamined());
     }
@@ -113,7 +121,7 @@ void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Con
   // The title that stays names the last position examined.
   title.Show(scanner.LastExamined());
   state.ArchiveData.reset();
-  PrintSummary(state, console);
+  PrintSummary(state.WaveCount, state.TotalBytes, console);
 }
 
 }  // namespace tallowmere
