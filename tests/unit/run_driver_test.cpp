@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fakes.h"
+#include "support/riff_bytes.h"
 #include "tallowmere/lines.h"
-#include "test_bytes.h"
 
 namespace tallowmere {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 using Args = std::vector<std::string>;
 using testing::HasSubstr;
 
-const std::string kArchive = testing_bytes::Wave(20);
+const std::string kArchive = test_support::Wave(20);
 const PathStyle kPosix = PosixPathStyle();
 const PathStyle kWindows = WindowsPathStyle();
 
