@@ -17,10 +17,10 @@
 namespace {
 
 using fuzz::Require;
-using test_support::ReferenceScan;
-using test_support::ReferenceWave;
 using tallowmere::FoundWave;
 using tallowmere::WaveScanner;
+using test_support::ReferenceScan;
+using test_support::ReferenceWave;
 
 // The input: a byte whose low two bits give the number of budgets (1 to 4) and
 // whose six high bits the window (0: the whole archive at once, else 11 more

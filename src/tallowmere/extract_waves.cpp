@@ -43,14 +43,12 @@ void RecordAndExtractWave(RunState& state, FileSystem& files, const FoundWave& f
   ++state.WaveCount;
   state.SizeHex = SizeHex(found.size_field);
   state.WaveData = {found.offset, found.length};
-  ExtractWave(files, *state.ArchiveData, state.OutputDir, state.WaveCount, state.WaveData,
-              console);
+  ExtractWave(files, *state.ArchiveData, state.OutputDir, state.WaveCount, state.WaveData, console);
   state.TotalBytes += state.WaveData.length;
   state.WaveData = {};
 }
 
-void PrintSummary(std::uint64_t wave_count, std::uint64_t total_bytes,
-                  console::Console& console) {
+void PrintSummary(std::uint64_t wave_count, std::uint64_t total_bytes, console::Console& console) {
   console.out.WriteLine({});
   console::WriteCentered(console, SummaryLine(wave_count, total_bytes), console::kGreen);
   console.out.WriteLine({});

@@ -116,8 +116,8 @@ int RunProcess(Platform& platform) {
   console::Console console{platform.Console(), out};
   RunState state;
   try {
-    return RunTool(state, platform.Arguments(), platform.Paths(), platform.Files(),
-                   platform.Time(), console);
+    return RunTool(state, platform.Arguments(), platform.Paths(), platform.Files(), platform.Time(),
+                   console);
   } catch (const Exception& failure) {
     return ReportFatalFailure(failure, platform.Process(), console);
   } catch (const std::bad_alloc&) {

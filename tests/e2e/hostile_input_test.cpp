@@ -118,7 +118,8 @@ std::vector<ArchiveCase> ArchiveCases() {
       {"RiffRepeatedForOneMebibyte", Repeated("RIFF", 1 << 18), 0},
       {"HeaderInTheLastElevenBytes", std::string(100, '.') + RiffHeader(4).substr(0, 11), 0},
       {"HeaderInTheLastTwelveBytes", std::string(100, '.') + RiffHeader(4), 1},
-      {"HeaderOfSizeFFFFFFFFInTheLastTwelveBytes", std::string(100, '.') + RiffHeader(0xFFFFFFFF), 1},
+      {"HeaderOfSizeFFFFFFFFInTheLastTwelveBytes", std::string(100, '.') + RiffHeader(0xFFFFFFFF),
+       1},
       // Each 8-byte wave ends 4 bytes before the next header: the scan goes on
       // at its last byte and finds every one of them.
       {"TenThousandWavesOfSizeZero", Repeated(RiffHeader(0), 10000), 10000},

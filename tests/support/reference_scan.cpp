@@ -18,8 +18,8 @@ bool IsWaveHeaderAt(std::span<const std::uint8_t> archive, std::uint64_t offset)
   if (offset > archive.size() || archive.size() - offset < 12)
     return false;
   const auto byte = [&](std::uint64_t i) { return static_cast<char>(archive[offset + i]); };
-  return byte(0) == 'R' && byte(1) == 'I' && byte(2) == 'F' && byte(3) == 'F' &&
-         byte(8) == 'W' && byte(9) == 'A' && byte(10) == 'V' && byte(11) == 'E';
+  return byte(0) == 'R' && byte(1) == 'I' && byte(2) == 'F' && byte(3) == 'F' && byte(8) == 'W' &&
+         byte(9) == 'A' && byte(10) == 'V' && byte(11) == 'E';
 }
 
 std::vector<std::uint64_t> WaveHeaderOffsets(std::span<const std::uint8_t> archive) {

@@ -19,10 +19,10 @@ TEST_P(SgrTest, MapsWindowsColourBitsToAnsiColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SgrTest,
-    testing::Values(SgrCase{"Green", kGreen, "\x1b[0;32m"},                 // the banner
-                    SgrCase{"BrightYellow", kBrightYellow, "\x1b[0;93m"},   // usage labels
-                    SgrCase{"BrightRed", kBrightRed, "\x1b[0;91m"},         // error lines
-                    SgrCase{"Magenta", kMagenta, "\x1b[0;35m"},             // author lines
+    testing::Values(SgrCase{"Green", kGreen, "\x1b[0;32m"},                // the banner
+                    SgrCase{"BrightYellow", kBrightYellow, "\x1b[0;93m"},  // usage labels
+                    SgrCase{"BrightRed", kBrightRed, "\x1b[0;91m"},        // error lines
+                    SgrCase{"Magenta", kMagenta, "\x1b[0;35m"},            // author lines
                     SgrCase{"Blue", kForegroundBlue, "\x1b[0;34m"},
                     SgrCase{"Red", kForegroundRed, "\x1b[0;31m"},
                     SgrCase{"Black", 0x0000, "\x1b[0;30m"},

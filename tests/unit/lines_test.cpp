@@ -119,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InOutCase{"InvalidNumericInput", 106, "Invalid numeric input"},
                     InOutCase{"NotOpen", 103, "I/O error 103"},
                     InOutCase{"BrokenPipe", 32, "I/O error 32"},
-                    InOutCase{"Zero", 0, "I/O error 0"},
-                    InOutCase{"Negative", -1, "I/O error -1"}),
+                    InOutCase{"Zero", 0, "I/O error 0"}, InOutCase{"Negative", -1, "I/O error -1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

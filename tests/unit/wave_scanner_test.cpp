@@ -77,32 +77,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WaveScannerTest,
     testing::Values(
         // Position 1 is examined even when there is nothing after it.
-        ScanCase{"Empty", "", {}, 1},
-        ScanCase{"OneByte", "R", {}, 1},
+        ScanCase{"Empty", "", {}, 1}, ScanCase{"OneByte", "R", {}, 1},
         // The last byte is never examined.
         ScanCase{"NoWave", "abcdefgh", {}, 7},
         ScanCase{"WaveAtFirstByte", Wave(20) + "tail", {{0, 20}}, 23},
         // The wave's own last byte is examined once more: a header there is found.
-        ScanCase{"HeaderOnLastByte", Wave(20).substr(0, 19) + Wave(16) + "zz",
-                 {{0, 20}, {19, 16}}, 36},
+        ScanCase{
+            "HeaderOnLastByte", Wave(20).substr(0, 19) + Wave(16) + "zz", {{0, 20}, {19, 16}}, 36},
         // A header further inside a wave is passed over.
         ScanCase{"NestedInsideWaveIsSkipped",
-                 RiffHeader(30) + Wave(16) + std::string(14, '.') + "xy", {{0, 38}}, 43},
+                 RiffHeader(30) + Wave(16) + std::string(14, '.') + "xy",
+                 {{0, 38}},
+                 43},
         ScanCase{"BackToBack", Wave(16) + Wave(16) + "..", {{0, 16}, {16, 16}}, 33},
         // Size 0: an 8-byte file; the scan goes on at its eighth byte.
         ScanCase{"SizeZero", RiffHeader(0) + "abcd", {{0, 8}}, 15},
         // Another form type is stepped over byte by byte: waves inside are found.
-        ScanCase{"InsideAnotherForm", RiffHeader(40, "AVI ") + Wave(20) + std::string(16, '.'),
-                 {{12, 20}}, 47},
+        ScanCase{"InsideAnotherForm",
+                 RiffHeader(40, "AVI ") + Wave(20) + std::string(16, '.'),
+                 {{12, 20}},
+                 47},
         ScanCase{"LowerCaseIsNoHeader",
                  "riff" + RiffHeader(16).substr(4) + std::string(8, '.') + RiffHeader(16, "wave"),
-                 {}, 31},
+                 {},
+                 31},
         ScanCase{"HeaderInLastElevenBytesIsNoHeader", "...." + RiffHeader(4).substr(0, 11), {}, 14},
         ScanCase{"WaveEndingAtArchiveEnd", "ab" + Wave(14), {{2, 14}}, 3},
         // A size past the end gives the rest of the archive, and the scan goes on
         // right after its header instead of ending.
-        ScanCase{"SizePastEndKeepsScanning", "." + RiffHeader(0xFFFFFFFF) + "." + Wave(16) + "..",
-                 {{1, 31}, {14, 16}}, 31},
+        ScanCase{"SizePastEndKeepsScanning",
+                 "." + RiffHeader(0xFFFFFFFF) + "." + Wave(16) + "..",
+                 {{1, 31}, {14, 16}},
+                 31},
         ScanCase{"SizeOnePastEnd", RiffHeader(9) + "ab", {{0, 14}}, 13}),
     [](const auto& info) { return std::string(info.param.name); });
 
