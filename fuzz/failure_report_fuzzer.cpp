@@ -8,7 +8,7 @@
 #include <string>
 
 #include "require.h"
-#include "tallowmere/failure_report.h"
+#include "tallowmere/lines.h"
 
 namespace {
 

@@ -1,26 +1,26 @@
-// Holds WaveScanner against the plain position-by-position walk on arbitrary
-// archives, read through windows of a size from the input, with budgets from
-// the input, including ones near the 64-bit limit.
+// Holds WaveScanner against the reference scan, the plain position-by-position
+// walk of the test-support library, on arbitrary archives, read through
+// windows of a size from the input, with budgets from the input, including
+// ones near the 64-bit limit.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "reference_walk.h"
 #include "require.h"
+#include "support/reference_scan.h"
 #include "tallowmere/wave_scanner.h"
 
 namespace {
 
-using fuzz::ReferenceWalk;
-using fuzz::ReferenceWave;
 using fuzz::Require;
 using tallowmere::FoundWave;
 using tallowmere::WaveScanner;
+using test_support::ReferenceScan;
+using test_support::ReferenceWave;
 
 // The input: a byte whose low two bits give the number of budgets (1 to 4) and
 // whose six high bits the window (0: the whole archive at once, else 11 more
@@ -60,7 +60,7 @@ std::optional<ScanInput> Parse(const std::uint8_t* data, std::size_t size) {
 // What Next must give, having examined the positions up to `last_examined`
 // (1-based): the walk stepped as far, a wave turning up at the last of them at
 // the earliest.
-std::optional<ReferenceWave> ExpectedNext(ReferenceWalk& walk, std::uint64_t last_examined) {
+std::optional<ReferenceWave> ExpectedNext(ReferenceScan& walk, std::uint64_t last_examined) {
   while (!walk.Done() && walk.LastExamined() < last_examined) {
     if (std::optional<ReferenceWave> wave = walk.Step())
       return wave;
@@ -90,8 +90,7 @@ void CheckAgainstWalk(const std::optional<FoundWave>& found,
 void CheckWaveInArchive(const FoundWave& wave, std::span<const std::uint8_t> archive) {
   Require(wave.offset < archive.size() && archive.size() - wave.offset >= 12,
           "the whole header lies inside the archive");
-  Require(std::memcmp(archive.data() + wave.offset, "RIFF", 4) == 0 &&
-              std::memcmp(archive.data() + wave.offset + 8, "WAVE", 4) == 0,
+  Require(test_support::IsWaveHeaderAt(archive, wave.offset),
           "a wave starts with a RIFF WAVE header");
   Require(wave.length >= 8 && wave.length <= archive.size() - wave.offset,
           "a wave lies inside the archive");
@@ -117,7 +116,7 @@ struct Totals {
 };
 
 Totals WalkWithoutBudget(std::span<const std::uint8_t> archive) {
-  ReferenceWalk walk(archive);
+  ReferenceScan walk(archive);
   Totals totals;
   while (!walk.Done()) {
     if (const std::optional<ReferenceWave> wave = walk.Step()) {
@@ -136,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   const std::span<const std::uint8_t> archive(input->archive);
   WaveScanner scanner(archive.size());
-  ReferenceWalk walk(archive);
+  ReferenceScan walk(archive);
 
   Totals totals;
   std::optional<FoundWave> previous;

@@ -23,7 +23,8 @@ void WriteCentered(Console& console, std::string_view text, ColorAttr attr) {
     console.host.SetCursorPosition(CenterColumn(info.width, text.size()), info.cursor_row);
     console.host.SetTextAttribute(attr);
   }
-  // A failed write raises here, before the restore: the console keeps `attr`.
+  // A failed write that the stream's handler throws for ends the operation
+  // here, before the restore: the console keeps `attr`.
   console.out.WriteLine(text);
   if (on_console)
     console.host.SetTextAttribute(info.attributes);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tallowmere/failure.h"
-
 namespace console {
 
 void StdOut::WriteLine(std::string_view text) {
@@ -71,7 +69,7 @@ void StdOut::Check() {
     return;
   const std::uint32_t number = pending_failure_;
   pending_failure_ = 0;
-  tallowmere::RaiseInOutError(static_cast<std::int32_t>(number));
+  on_failure_(static_cast<std::int32_t>(number));
 }
 
 }  // namespace console

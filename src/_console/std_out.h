@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "_console/output_device.h"
 
@@ -20,13 +22,19 @@ class StdOut {
   /// Failure number of a statement when standard output cannot be opened.
   static constexpr std::uint32_t kNotOpen = 103;
 
-  explicit StdOut(OutputDevice& device) : device_(device) {}
+  /// Told, at the end of a checked statement that failed, its failure number:
+  /// the device's error code, or kNotOpen. It may throw to end the program
+  /// there; when it returns, the stream goes on with the next statement.
+  using FailureHandler = std::function<void(std::int32_t number)>;
+
+  StdOut(OutputDevice& device, FailureHandler on_failure)
+      : device_(device), on_failure_(std::move(on_failure)) {}
   StdOut(const StdOut&) = delete;
   StdOut& operator=(const StdOut&) = delete;
 
-  /// `text` and CR LF as one statement; raises EInOutError when it failed.
+  /// `text` and CR LF as one statement; a failure goes to the handler.
   void WriteLine(std::string_view text);
-  /// `text` alone as one statement; raises EInOutError when it failed.
+  /// `text` alone as one statement; a failure goes to the handler.
   void WriteText(std::string_view text);
   /// `text` and CR LF as one statement whose failure is not acted on: for the
   /// fatal report, which has nowhere left to report to.
@@ -41,6 +49,7 @@ class StdOut {
   void Check();
 
   OutputDevice& device_;
+  FailureHandler on_failure_;
   OutputKind kind_ = OutputKind::kUnusable;
   bool open_ = false;
   bool failed_in_statement_ = false;

@@ -1,6 +1,7 @@
 #include "tallowmere/extract_waves.h"
 
 #include "tallowmere/failure.h"
+#include "tallowmere/lines.h"
 #include "tallowmere/texts.h"
 #include "tallowmere/title_throttle.h"
 #include "tallowmere/wave_header.h"
@@ -12,13 +13,6 @@ namespace {
 // Positions examined between two looks at the clock for the progress title: a
 // few milliseconds of scanning at memory speed.
 constexpr std::uint64_t kScanSlice = std::uint64_t{1} << 20;
-
-std::string WaveFileName(std::uint64_t number) {
-  std::string name(texts::kWaveNamePrefix);
-  name += std::to_string(number);
-  name += texts::kWaveNameSuffix;
-  return name;
-}
 
 // Reads the window that the scan needs next; a failed read ends the run.
 std::span<const std::byte> ReadWindow(Archive& archive, std::uint64_t offset) {
@@ -34,68 +28,52 @@ std::span<const std::byte> ReadWindow(Archive& archive, std::uint64_t offset) {
   RaiseReadError();
 }
 
-void ExtractWave(RunState& state, console::Console& console, FileSystem& files,
-                 const FoundWave& wave) {
+// Writes wave `number`, found at `wave` in `archive`, under `prefix`, with its
+// line on the console.
+void ExtractWave(FileSystem& files, Archive& archive, const std::string& prefix,
+                 std::uint64_t number, const ArchiveRange& wave, console::Console& console) {
+  console.out.WriteText(WritingWaveLine(prefix, number));
+  WriteWave(files, prefix + WaveFileName(number), archive, wave);
+  console.out.WriteLine(WaveDoneLine(wave.length));
+}
+
+// The record names the wave while it is written and counts it once written.
+void RecordAndExtractWave(RunState& state, FileSystem& files, const FoundWave& found,
+                          console::Console& console) {
   ++state.WaveCount;
-  const std::string name = WaveFileName(state.WaveCount);
-  std::string line(texts::kWritingWave);
-  line += state.OutputDir;
-  line += name;
-  line += texts::kEllipsis;
-  console.out.WriteText(line);
-
-  state.SizeHex = SizeHex(wave.size_field);
-  state.WaveData = {wave.offset, wave.length};
-  WriteWave(files, state.OutputDir + name, *state.ArchiveData, state.WaveData);
+  state.SizeHex = SizeHex(found.size_field);
+  state.WaveData = {found.offset, found.length};
+  ExtractWave(files, *state.ArchiveData, state.OutputDir, state.WaveCount, state.WaveData, console);
   state.TotalBytes += state.WaveData.length;
-
-  std::string done(texts::kDone);
-  done += Kb(state.WaveData.length);
-  done += texts::kKbDot;
-  console.out.WriteLine(done);
   state.WaveData = {};
 }
 
-void PrintSummary(const RunState& state, console::Console& console) {
-  std::string total(texts::kTotalPrefix);
-  total += std::to_string(state.WaveCount);
-  total += texts::kTotalMiddle;
-  total += Kb(state.TotalBytes);
-  total += texts::kTotalSuffix;
+void PrintSummary(std::uint64_t wave_count, std::uint64_t total_bytes, console::Console& console) {
   console.out.WriteLine({});
-  console::WriteCentered(console, total, console::kGreen);
+  console::WriteCentered(console, SummaryLine(wave_count, total_bytes), console::kGreen);
   console.out.WriteLine({});
 }
 
 }  // namespace
 
-std::string Kb(std::uint64_t bytes) {
-  return std::to_string(bytes / 1024);
-}
+std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
+                                     console::Console& console) {
+  console.out.WriteText(ReadingArchiveLine(path));
 
-void LoadArchive(RunState& state, FileSystem& files, console::Console& console) {
-  std::string line(texts::kReadingArchive);
-  line += state.ArchivePath;
-  line += texts::kEllipsis;
-  console.out.WriteText(line);
-
-  OpenedArchive opened = files.OpenArchive(state.ArchivePath);
+  OpenedArchive opened = files.OpenArchive(path);
   switch (opened.failure) {
     case OpenFailure::kNone:
       break;
     case OpenFailure::kCannotOpen:
-      RaiseFOpenError(state.ArchivePath);
+      RaiseFOpenError(path);
     case OpenFailure::kOutOfMemory:
       RaiseOutOfMemory();
     case OpenFailure::kReadFailed:
       RaiseReadError();
   }
-  state.ArchiveData = std::move(opened.archive);
 
-  std::string done(texts::kDoneLoaded);
-  done += Kb(state.ArchiveData->Size());
-  done += texts::kKbDot;
-  console.out.WriteLine(done);
+  console.out.WriteLine(LoadedLine(opened.archive->Size()));
+  return std::move(opened.archive);
 }
 
 void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
@@ -118,7 +96,7 @@ void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
 }
 
 void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Console& console) {
-  LoadArchive(state, files, console);
+  state.ArchiveData = LoadArchive(state.ArchivePath, files, console);
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
 
@@ -133,7 +111,7 @@ void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Con
     if (const std::optional<FoundWave> wave = scanner.Next(window, kScanSlice)) {
       // A failed wave leaves its header's position in the title.
       title.Show(scanner.LastExamined());
-      ExtractWave(state, console, files, *wave);
+      RecordAndExtractWave(state, files, *wave, console);
     } else {
       title.Offer(scanner.LastExamined());
     }
@@ -141,7 +119,7 @@ void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Con
   // The title that stays names the last position examined.
   title.Show(scanner.LastExamined());
   state.ArchiveData.reset();
-  PrintSummary(state, console);
+  PrintSummary(state.WaveCount, state.TotalBytes, console);
 }
 
 }  // namespace tallowmere

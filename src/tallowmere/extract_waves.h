@@ -2,6 +2,7 @@
 #define TALLOWMERE_EXTRACT_WAVES_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "_console/console_ops.h"
@@ -13,18 +14,18 @@ namespace tallowmere {
 
 /// Opens the archive at state.ArchivePath, writes every RIFF WAVE file in it as
 /// state.OutputDir + "waveN.wav", reporting each on the console and the scan
-/// position in the title, and ends with the summary. Failures are raised.
+/// position in the title, and ends with the summary. The run's record in
+/// `state` follows along: the open archive, the wave being written, the count
+/// and the bytes. Failures are raised.
 void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Console& console);
 
-/// Opens the archive into state.ArchiveData and reports its size.
-void LoadArchive(RunState& state, FileSystem& files, console::Console& console);
+/// Opens the archive at `path`, reporting it and its size on the console.
+std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
+                                     console::Console& console);
 
 /// Creates `path` and copies the bytes of `wave` from `archive` into it.
 void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
                const ArchiveRange& wave);
-
-/// Bytes shown as whole kb (1024 bytes), rounded down.
-std::string Kb(std::uint64_t bytes);
 
 }  // namespace tallowmere
 

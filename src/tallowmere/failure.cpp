@@ -1,5 +1,6 @@
 #include "tallowmere/failure.h"
 
+#include "tallowmere/lines.h"
 #include "tallowmere/texts.h"
 
 namespace tallowmere {
@@ -11,27 +12,12 @@ namespace tallowmere {
 EInOutError::EInOutError(std::int32_t number, const void* raise_address)
     : Exception(InOutErrorMessage(number), raise_address), number_(number) {}
 
-std::string InOutErrorMessage(std::int32_t number) {
-  switch (number) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
-    default: return "I/O error " + std::to_string(number);
-  }
-}
-
 [[gnu::noinline]] void RaiseFOpenError(std::string_view file_name) {
-  throw EFOpenError(std::string(texts::kCannotOpenFile) + std::string(file_name),
-                    TALLOWMERE_CALLER_ADDRESS());
+  throw EFOpenError(CannotOpenFileMessage(file_name), TALLOWMERE_CALLER_ADDRESS());
 }
 
 [[gnu::noinline]] void RaiseFCreateError(std::string_view file_name) {
-  throw EFCreateError(std::string(texts::kCannotCreateFile) + std::string(file_name),
-                      TALLOWMERE_CALLER_ADDRESS());
+  throw EFCreateError(CannotCreateFileMessage(file_name), TALLOWMERE_CALLER_ADDRESS());
 }
 
 [[gnu::noinline]] void RaiseReadError() {

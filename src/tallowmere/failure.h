@@ -55,9 +55,6 @@ class EInOutError : public Exception {
   std::int32_t number_;
 };
 
-/// The message of an input/output failure number.
-std::string InOutErrorMessage(std::int32_t number);
-
 // Each of these raises its failure with the caller's code address: the place in
 // the tool where the failure was met.
 [[noreturn]] void RaiseFOpenError(std::string_view file_name);
@@ -68,6 +65,8 @@ std::string InOutErrorMessage(std::int32_t number);
 [[noreturn]] void RaiseArchiveCutShort();
 [[noreturn]] void RaiseWriteError();
 [[noreturn]] void RaiseOutOfMemory();
+/// Also how the tool takes a failed write on standard output: it is the
+/// failure handler of the tool's console::StdOut.
 [[noreturn]] void RaiseInOutError(std::int32_t number);
 
 }  // namespace tallowmere

@@ -1,6 +1,6 @@
 #include "tallowmere/fatal_report.h"
 
-#include "tallowmere/failure_report.h"
+#include "tallowmere/lines.h"
 
 namespace tallowmere {
 

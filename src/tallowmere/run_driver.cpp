@@ -1,11 +1,14 @@
 #include "tallowmere/run_driver.h"
 
 #include <new>
+#include <optional>
 
 #include "tallowmere/command_line.h"
 #include "tallowmere/extract_waves.h"
 #include "tallowmere/failure.h"
 #include "tallowmere/fatal_report.h"
+#include "tallowmere/lines.h"
+#include "tallowmere/output_prefix.h"
 #include "tallowmere/texts.h"
 
 namespace tallowmere {
@@ -49,39 +52,29 @@ void PrintUsage(Console& console) {
   console::WriteColored(console, texts::kAuthorContact, console::kMagenta, true);
 }
 
-void ReportError(Console& console, std::string_view heading, std::string_view detail,
-                 std::string_view subject) {
+void ReportError(Console& console, std::string_view heading, std::string_view detail) {
   console::WriteColored(console, heading, console::kBrightRed, true);
-  std::string line(detail);
-  line += subject;
-  console::WriteColored(console, line, console::kBrightRed, true);
+  console::WriteColored(console, detail, console::kBrightRed, true);
 }
 
-// The checks before extraction; false once one of them has reported its error.
-bool CheckArguments(RunState& state, FileSystem& files, const PathStyle& paths,
-                    Console& console, const std::vector<std::string>& args) {
-  if (ExtensionOf(state.ArchivePath, paths) != texts::kArchiveExtension) {
-    ReportError(console, texts::kError01, texts::kError01Detail, state.ArchivePath);
+// The checks before extraction, in this order: the archive's extension, its
+// existence, then the output directory, found or else made. False once one of
+// them has reported its coded error.
+bool CheckArguments(const std::string& archive_path, const std::vector<std::string>& args,
+                    const PathStyle& paths, FileSystem& files, Console& console) {
+  if (ExtensionOf(archive_path, paths) != texts::kArchiveExtension) {
+    ReportError(console, texts::kError01, NotRasFileDetail(archive_path));
     return false;
   }
-  if (!files.FileExists(state.ArchivePath)) {
-    ReportError(console, texts::kError02, texts::kError02Detail, state.ArchivePath);
+  if (!files.FileExists(archive_path)) {
+    ReportError(console, texts::kError02, FileNotFoundDetail(archive_path));
     return false;
   }
-  if (state.OutputDir.empty()) {
-    // Taken as it is: neither tested nor created.
-    if (args.size() > 2)
-      state.OutputDir = std::string(DirectoryPartOf(args[2], paths));
-    return true;
-  }
-  if (!files.DirectoryExists(state.OutputDir) && !files.MakeDirectory(state.OutputDir)) {
-    ReportError(console, texts::kError03, texts::kError03Detail, state.OutputDir);
+  const std::optional<std::string> directory = OutputDirectory(args);
+  if (directory && !files.DirectoryExists(*directory) && !files.MakeDirectory(*directory)) {
+    ReportError(console, texts::kError03, CannotCreateDirectoryDetail(*directory));
     return false;
   }
-  // The wave names are appended to this prefix: a directory named without its
-  // separator gets one, or the waves would land beside it under mangled names.
-  if (!EndsAsDirectoryPrefix(state.OutputDir, paths))
-    state.OutputDir += paths.separator;
   return true;
 }
 
@@ -91,23 +84,24 @@ bool CheckArguments(RunState& state, FileSystem& files, const PathStyle& paths,
 // fatal report's.
 constexpr int kCodedErrorStatus = 2;
 
-int RunTool(RunState& state, Platform& platform, Console& console) {
+int RunTool(RunState& state, const std::vector<std::string>& args, const PathStyle& paths,
+            FileSystem& files, Clock& clock, Console& console) {
   console.host.Allocate();
   console.host.SetTitle(texts::kTitle);
   console::SetCursorVisible(console, false);
   PrintBanner(console);
 
   int status = 0;
-  const std::vector<std::string> args = platform.Arguments();
   if (args.empty()) {
     PrintUsage(console);
   } else {
     state.ArchivePath = std::string(Trim(args[0]));
-    state.OutputDir = args.size() > 1 ? std::string(Trim(args[1])) : std::string();
-    if (CheckArguments(state, platform.Files(), platform.Paths(), console, args))
-      ExtractWaves(state, platform.Files(), platform.Time(), console);
-    else
+    if (CheckArguments(state.ArchivePath, args, paths, files, console)) {
+      state.OutputDir = OutputPrefix(args, paths);
+      ExtractWaves(state, files, clock, console);
+    } else {
       status = kCodedErrorStatus;
+    }
   }
 
   // A user's terminal is never left without a cursor.
@@ -118,11 +112,12 @@ int RunTool(RunState& state, Platform& platform, Console& console) {
 }
 
 int RunProcess(Platform& platform) {
-  console::StdOut out(platform.StdOutput());
+  console::StdOut out(platform.StdOutput(), RaiseInOutError);
   console::Console console{platform.Console(), out};
   RunState state;
   try {
-    return RunTool(state, platform, console);
+    return RunTool(state, platform.Arguments(), platform.Paths(), platform.Files(), platform.Time(),
+                   console);
   } catch (const Exception& failure) {
     return ReportFatalFailure(failure, platform.Process(), console);
   } catch (const std::bad_alloc&) {

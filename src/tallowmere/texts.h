@@ -3,13 +3,12 @@
 
 #include <string_view>
 
-// Every fixed text the tool prints, in one place, so the output can be read here.
+// Every fixed text the tool prints, in one place, so the output can be read
+// here. The lines that carry a value (a path, a size, a count) are each built
+// whole by a function of lines.h.
 namespace tallowmere::texts {
 
 inline constexpr std::string_view kTitle = "Quillfen";
-inline constexpr std::string_view kProgressTitlePrefix = "Quillfen - Searching [position ";
-inline constexpr std::string_view kProgressTitleMiddle = " from ";
-inline constexpr std::string_view kProgressTitleSuffix = "]";
 
 inline constexpr std::string_view kBanner[] = {
     "Quillfen Utility v1.0",
@@ -19,14 +18,11 @@ inline constexpr std::string_view kBanner[] = {
 
 inline constexpr std::string_view kArchiveExtension = ".ras";
 
-// The three coded errors: heading and detail line, the detail ending in the
-// argument it concerns.
+// The headings of the three coded errors; each is followed by its detail line
+// (lines.h), which names the argument it concerns.
 inline constexpr std::string_view kError01 = "Error (01):";
-inline constexpr std::string_view kError01Detail = "\tFile is not valid RAS file! - ";
 inline constexpr std::string_view kError02 = "Error (02):";
-inline constexpr std::string_view kError02Detail = "\tFile is not found. - ";
 inline constexpr std::string_view kError03 = "Error (03):";
-inline constexpr std::string_view kError03Detail = "\tCannot create output directory. - ";
 
 // The usage screen, row by row.
 inline constexpr std::string_view kUsage = "USAGE: tallowmere.exe [ras_file] [directory_for_waves]";
@@ -53,28 +49,19 @@ inline constexpr std::string_view kAuthorName = "   Quillfen Works";
 inline constexpr std::string_view kAuthorContact = "   quillfen@example.org";
 
 // Extraction.
-inline constexpr std::string_view kReadingArchive = "Reading archive ";
-inline constexpr std::string_view kEllipsis = "... ";
-inline constexpr std::string_view kDoneLoaded = "Done, loaded ";
-inline constexpr std::string_view kKbDot = " kb.";
 inline constexpr std::string_view kScanning =
     "Scanning (this may take up to 5 minutes depending to file size)...";
-inline constexpr std::string_view kWritingWave = "Writing wave file to ";
-inline constexpr std::string_view kWaveNamePrefix = "wave";
-inline constexpr std::string_view kWaveNameSuffix = ".wav";
-inline constexpr std::string_view kDone = "Done, ";
-inline constexpr std::string_view kTotalPrefix = "Total ";
-inline constexpr std::string_view kTotalMiddle = " files extracted. About ";
-inline constexpr std::string_view kTotalSuffix = " kb total size.";
 
-// Failure messages.
-inline constexpr std::string_view kCannotOpenFile = "Cannot open file ";
-inline constexpr std::string_view kCannotCreateFile = "Cannot create file ";
+// Failure messages without a value.
 inline constexpr std::string_view kStreamReadError = "Stream read error";
 inline constexpr std::string_view kArchiveCutShort =
     "The archive was cut short by another program while in use";
 inline constexpr std::string_view kStreamWriteError = "Stream write error";
 inline constexpr std::string_view kOutOfMemory = "Out of memory";
+
+// The module the fatal report names when the system cannot tell the
+// executable's file name and the tool was started without one.
+inline constexpr std::string_view kDefaultModuleName = "tallowmere";
 
 }  // namespace tallowmere::texts
 

@@ -1,17 +1,8 @@
 #include "tallowmere/title_throttle.h"
 
-#include "tallowmere/texts.h"
+#include "tallowmere/lines.h"
 
 namespace tallowmere {
-
-std::string ProgressTitle(std::uint64_t position, std::uint64_t archive_length) {
-  std::string title(texts::kProgressTitlePrefix);
-  title += std::to_string(position);
-  title += texts::kProgressTitleMiddle;
-  title += std::to_string(archive_length);
-  title += texts::kProgressTitleSuffix;
-  return title;
-}
 
 void TitleThrottle::Show(std::uint64_t position) {
   host_.SetTitle(ProgressTitle(position, archive_length_));

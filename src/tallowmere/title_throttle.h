@@ -3,16 +3,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 #include "_console/console_host.h"
 
 namespace tallowmere {
 
-/// "Quillfen - Searching [position P from N]".
-std::string ProgressTitle(std::uint64_t position, std::uint64_t archive_length);
-
-/// Puts the scan position in the console title without a request per byte:
+/// Puts the scan position in the console title (ProgressTitle of lines.h)
+/// without a request per byte:
 /// `Show` always updates it, `Offer` only when `kInterval` has passed since the
 /// last update. The clock is read at updates and offers, never per byte.
 class TitleThrottle {

@@ -68,7 +68,7 @@ RunOptions OptionsIn(const fs::path& dir, std::vector<std::string> args) {
 TEST(ArchiveKinds, FifoFedByAnotherProgramIsReadToItsEnd) {
   if (IsWindows())
     GTEST_SKIP() << kPosixOnly;
-  TempDir dir;
+  TempFolder dir;
   ASSERT_TRUE(MakeFifo(dir / "a.ras"));
   const ArchiveBuilder builder = TwoWaves();
   ToolRun run;
@@ -108,7 +108,7 @@ class LoopDevice {
 TEST(ArchiveKinds, BlockDeviceIsReadToItsEnd) {
   if (IsWindows())
     GTEST_SKIP() << kPosixOnly;
-  TempDir dir;
+  TempFolder dir;
   ArchiveBuilder builder = TwoWaves();
   builder.Junk(8192 - builder.size());  // a device holds whole sectors
   builder.WriteTo((dir / "image").string());
@@ -133,7 +133,7 @@ TEST(ArchiveKinds, EndlessDeviceEndsOutOfMemoryUnderAMemoryLimit) {
     GTEST_SKIP() << kPosixOnly;
   if (kSanitized)
     GTEST_SKIP() << "the sanitizer build cannot run under an address-space limit";
-  TempDir dir;
+  TempFolder dir;
   fs::create_symlink("/dev/zero", dir / "zero.ras");
   RunOptions options = OptionsIn(dir.path(), {"zero.ras"});
   options.memory_limit = std::uint64_t{512} << 20;
@@ -173,7 +173,7 @@ class ArchiveCutShortTest : public testing::TestWithParam<CutCase> {};
 TEST_P(ArchiveCutShortTest, EndsWithAReportThatSaysSo) {
   if (IsWindows())
     GTEST_SKIP() << kPosixOnly;
-  TempDir dir;
+  TempFolder dir;
   const std::uint64_t size = GetParam().make(dir.path());
   if (size == 0)
     GTEST_SKIP() << "no large sparse file on this file system";

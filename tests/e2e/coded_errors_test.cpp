@@ -29,7 +29,7 @@ struct CodedErrorCase {
 class CodedErrorTest : public testing::TestWithParam<CodedErrorCase> {};
 
 TEST_P(CodedErrorTest, ReportsTheFirstFailingCheckAndExitsTwo) {
-  TempDir dir;
+  TempFolder dir;
   GetParam().arrange(dir.path());
   const ToolRun run = RunIn(dir.path(), GetParam().args);
   EXPECT_EQ(run.out, ErrorReport(GetParam().code, GetParam().detail));
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Files dated before 1980 are common on Linux and must still be found.
 TEST(CodedErrors, ArchiveDatedLongAgoIsFound) {
-  TempDir dir;
+  TempFolder dir;
   const fixture::Bytes wave = fixture::MakePcmWave(100);
   fixture::ArchiveBuilder builder;
   builder.Junk(20).Wave(wave).Junk(20);

@@ -32,7 +32,7 @@ fixture::ArchiveBuilder OneWave() {
 
 TEST_P(RawCommandLineTest, SplitsByTheToolsOwnRules) {
   const RawCase& c = GetParam();
-  TempDir dir;
+  TempFolder dir;
   const fixture::ArchiveBuilder builder = OneWave();
   fs::create_directory(dir / "my dir");
   builder.WriteTo((dir / "a.ras").string());

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <random>
-#include <sstream>
 
 namespace e2e {
 
@@ -14,43 +11,12 @@ std::filesystem::path g_tool;
 
 const std::filesystem::path& ToolPath() { return g_tool; }
 
-TempDir::TempDir() {
-  std::random_device random;
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = info != nullptr ? info->name() : "test";
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-  path_ = std::filesystem::temp_directory_path() /
-          ("tallowmere-" + name + "-" + std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  if (testing::Test::HasFailure()) {
-    std::cerr << "test files kept in " << path_.string() << "\n";
-    return;
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 ToolRun RunIn(const std::filesystem::path& cwd, std::vector<std::string> args) {
   RunOptions options;
   options.tool = ToolPath();
   options.cwd = cwd;
   options.args = std::move(args);
   return RunTool(options);
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> Entries(const std::filesystem::path& dir) {

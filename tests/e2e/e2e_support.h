@@ -11,31 +11,21 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace e2e {
+
+// From the test-support library: a folder per test, whole files read and written.
+using test_support::ReadFile;
+using test_support::TempFolder;
+using test_support::WriteFile;
 
 /// The tool under test, from the --tool= argument of the test program.
 const std::filesystem::path& ToolPath();
 
-/// A fresh folder for one test, removed afterwards unless the test failed.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
 /// Runs the tool in `cwd` with `args`, standard output into a file.
 ToolRun RunIn(const std::filesystem::path& cwd, std::vector<std::string> args);
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 /// Names of the entries of `dir`, sorted.
 std::vector<std::string> Entries(const std::filesystem::path& dir);

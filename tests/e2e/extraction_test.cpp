@@ -51,7 +51,7 @@ void ExpectWavesIn(const fs::path& dir, const ArchiveBuilder& builder) {
 }
 
 TEST(Extraction, WritesEveryWaveByteForByteAndPrintsEachStep) {
-  TempDir dir;
+  TempFolder dir;
   const ArchiveBuilder builder = MixedArchive();
   ASSERT_EQ(builder.waves().size(), 4u);
   builder.WriteTo((dir / "x_music.ras").string());
@@ -71,7 +71,7 @@ TEST(Extraction, WritesEveryWaveByteForByteAndPrintsEachStep) {
 // The named directory is created and the waves go inside it, named with the
 // separator the tool appended.
 TEST(Extraction, DirectoryNamedWithoutSeparatorIsCreatedAndFilledInside) {
-  TempDir dir;
+  TempFolder dir;
   const ArchiveBuilder builder = MixedArchive();
   builder.WriteTo((dir / "a.ras").string());
 
@@ -85,7 +85,7 @@ TEST(Extraction, DirectoryNamedWithoutSeparatorIsCreatedAndFilledInside) {
 }
 
 TEST(Extraction, OneArgumentWritesToTheCurrentDirectory) {
-  TempDir dir;
+  TempFolder dir;
   ArchiveBuilder builder;
   builder.Wave(MakePcmWave(50)).Junk(3);
   builder.WriteTo((dir / "a.ras").string());
@@ -99,7 +99,7 @@ TEST(Extraction, OneArgumentWritesToTheCurrentDirectory) {
 // With a blank second argument the third one's directory part is the prefix,
 // taken as it is.
 TEST(Extraction, ThirdArgumentsDirectoryPartWhenTheSecondIsBlank) {
-  TempDir dir;
+  TempFolder dir;
   ArchiveBuilder builder;
   builder.Junk(10).Wave(MakePcmWave(50));
   builder.WriteTo((dir / "a.ras").string());
@@ -113,7 +113,7 @@ TEST(Extraction, ThirdArgumentsDirectoryPartWhenTheSecondIsBlank) {
 }
 
 TEST(Extraction, EmptyArchive) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "empty.ras", "");
   const ToolRun run = RunIn(dir.path(), {"empty.ras"});
   EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("empty.ras", 0, "", {}));
@@ -124,7 +124,7 @@ TEST(Extraction, EmptyArchive) {
 // A stray header announcing more than the archive holds still gives a file of
 // the rest of the archive, and the waves after it are found as well.
 TEST(Extraction, HeaderRunningPastTheEndDoesNotHideLaterWaves) {
-  TempDir dir;
+  TempFolder dir;
   const fixture::Bytes wave = MakePcmWave(200);
   ArchiveBuilder builder;
   builder.Junk(40).Header(0xFFFFFFF0).Junk(100).Wave(wave).Junk(30);
@@ -141,7 +141,7 @@ TEST(Extraction, HeaderRunningPastTheEndDoesNotHideLaterWaves) {
 
 // A second run replaces the files it reaches again and leaves the others.
 TEST(Extraction, SecondRunReplacesOnlyTheNumbersItReaches) {
-  TempDir dir;
+  TempFolder dir;
   ArchiveBuilder builder;
   builder.Wave(MakePcmWave(40)).Junk(5);
   builder.WriteTo((dir / "a.ras").string());
@@ -153,7 +153,7 @@ TEST(Extraction, SecondRunReplacesOnlyTheNumbersItReaches) {
 }
 
 TEST(Extraction, NumbersRunPastNineWithoutLeadingZeros) {
-  TempDir dir;
+  TempFolder dir;
   ArchiveBuilder builder;
   for (int i = 0; i < 11; ++i)
     builder.Wave(MakePcmWave(10 + i)).Junk(1);
@@ -170,7 +170,7 @@ TEST(Extraction, NumbersRunPastNineWithoutLeadingZeros) {
 // Sizes and positions are 64-bit: an archive past 2 GiB loads and its waves are
 // found beyond the 2 GiB mark. The bulk of it is a hole in a sparse file.
 TEST(Extraction, ArchiveLargerThanTwoGibibytes) {
-  TempDir dir;
+  TempFolder dir;
   const fixture::Bytes wave = MakePcmWave(100);
   const std::uint64_t hole = (std::uint64_t{1} << 31) + 4096;
   {
@@ -190,7 +190,7 @@ TEST(Extraction, ArchiveLargerThanTwoGibibytes) {
 // An archive past 4 GiB, nearly all a hole, with a wave beyond the 32-bit
 // range: read a window at a time, its wave comes out whole and exact.
 TEST(Extraction, WaveBeyondFourGibInASparseArchive) {
-  TempDir dir;
+  TempFolder dir;
   constexpr std::uint64_t kSize = (std::uint64_t{5} << 30) + 4096;
   if (!MakeSparseFile(dir / "huge.ras", kSize))
     GTEST_SKIP() << "no sparse file of 5 GiB on this file system";

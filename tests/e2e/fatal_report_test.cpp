@@ -41,7 +41,7 @@ struct FatalCase {
 class FatalReportTest : public testing::TestWithParam<FatalCase> {};
 
 TEST_P(FatalReportTest, ContinuesTheOpenLineWithTheReportAndExitsOne) {
-  TempDir dir;
+  TempFolder dir;
   const ArchiveBuilder builder = TwoWaves();
   builder.WriteTo((dir / "a.ras").string());
   GetParam().arrange(dir.path());
@@ -107,7 +107,7 @@ TEST_P(FileSizeLimitTest, IsAStreamWriteErrorAndThePartialWaveStays) {
   if (IsWindows())
     GTEST_SKIP() << "no file size limit for a child process here";
   const SizeLimitCase& c = GetParam();
-  TempDir dir;
+  TempFolder dir;
   const ArchiveBuilder builder = TwoWaves();
   builder.WriteTo((dir / "a.ras").string());
   const std::string archive(reinterpret_cast<const char*>(builder.bytes().data()), builder.size());
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileSizeLimitTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FatalReport, ClosedStandardOutputWritesNothingAndExitsOne) {
-  TempDir dir;
+  TempFolder dir;
   TwoWaves().WriteTo((dir / "a.ras").string());
   for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                std::vector<std::string>{"a.ras"}}) {
@@ -162,7 +162,7 @@ TEST(FatalReport, ClosedStandardOutputWritesNothingAndExitsOne) {
 }
 
 TEST(FatalReport, PipeWithoutReaderEndsWithStatusOneAndNoReport) {
-  TempDir dir;
+  TempFolder dir;
   TwoWaves().WriteTo((dir / "a.ras").string());
   RunOptions options;
   options.tool = ToolPath();
@@ -175,7 +175,7 @@ TEST(FatalReport, PipeWithoutReaderEndsWithStatusOneAndNoReport) {
 }
 
 TEST(FatalReport, ReportLongerThan1023CharactersIsCut) {
-  TempDir dir;
+  TempFolder dir;
   TwoWaves().WriteTo((dir / "a.ras").string());
   std::string prefix;
   for (int i = 0; i < 5; ++i)
@@ -197,7 +197,7 @@ TEST(FatalReport, ReportLongerThan1023CharactersIsCut) {
 }
 
 TEST(FatalReport, RenamedExecutableReportsItsNewName) {
-  TempDir dir;
+  TempFolder dir;
   const std::string renamed = IsWindows() ? "quill-copy.exe" : "quill-copy";
   fs::copy_file(ToolPath(), dir / renamed);
   RunOptions options;
@@ -215,7 +215,7 @@ TEST(FatalReport, RenamedExecutableReportsItsNewName) {
 TEST(FatalReport, ExecutableRemovedWhileRunningReportsTheNameItHad) {
   if (IsWindows())
     GTEST_SKIP() << "the module name comes from GetModuleFileNameA, which has no such mark";
-  TempDir dir;
+  TempFolder dir;
   fs::copy_file(ToolPath(), dir / "quill-gone");
   // Far more output than the held pipe takes: the tool waits on it, long
   // before its report, until the binary is gone. The last wave is refused.

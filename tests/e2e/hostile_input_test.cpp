@@ -14,64 +14,22 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "support/reference_scan.h"
+#include "support/riff_bytes.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Header(std::uint32_t size_field) {
-  std::string header = "RIFF";
-  for (int shift = 0; shift < 32; shift += 8)
-    header += static_cast<char>((size_field >> shift) & 0xFF);
-  return header + "WAVE";
-}
+using test_support::ReferenceWave;
+using test_support::ReferenceWaves;
+using test_support::Repeated;
+using test_support::RiffHeader;
 
-std::string Repeated(const std::string& unit, std::size_t count) {
-  std::string text;
-  text.reserve(unit.size() * count);
-  for (std::size_t i = 0; i < count; ++i)
-    text += unit;
-  return text;
-}
-
-struct Wave {
-  std::uint64_t offset;
-  std::uint64_t length;
-};
-
-std::uint32_t SizeFieldAt(const std::string& archive, std::uint64_t offset) {
-  std::uint32_t size = 0;
-  for (std::uint64_t i = 4; i-- > 0;)
-    size = size << 8 | static_cast<unsigned char>(archive[offset + 4 + i]);
-  return size;
-}
-
-// The waves by the plain walk over the archive's 0-based offsets: offset 0 is
-// examined always, and the walk goes on while the offset is below size - 1. A
-// header ("RIFF" at o, "WAVE" at o + 8, all 12 bytes inside) gives the size
-// field + 8 bytes, cut at the end; the walk goes on at the wave's last byte, or
-// at o + 1 when the end cut it.
-std::vector<Wave> ExpectedWaves(const std::string& archive) {
-  std::vector<Wave> waves;
-  std::uint64_t offset = 0;
-  do {
-    if (offset + 12 <= archive.size() && archive.compare(offset, 4, "RIFF") == 0 &&
-        archive.compare(offset + 8, 4, "WAVE") == 0) {
-      const std::uint64_t announced = std::uint64_t{SizeFieldAt(archive, offset)} + 8;
-      const std::uint64_t available = archive.size() - offset;
-      waves.push_back({offset, std::min(announced, available)});
-      offset = announced <= available ? offset + announced - 1 : offset + 1;
-    } else {
-      ++offset;
-    }
-  } while (offset + 1 < archive.size());
-  return waves;
-}
-
-std::vector<std::uint64_t> Lengths(const std::vector<Wave>& waves) {
+std::vector<std::uint64_t> Lengths(const std::vector<ReferenceWave>& waves) {
   std::vector<std::uint64_t> lengths;
-  for (const Wave& wave : waves)
+  for (const ReferenceWave& wave : waves)
     lengths.push_back(wave.length);
   return lengths;
 }
@@ -82,7 +40,7 @@ void AddWaves(Tree& tree, const std::string& folder, const std::string& archive)
   const std::string prefix = folder == "." ? "" : folder + "/";
   if (!prefix.empty())
     tree[prefix] = "";
-  const std::vector<Wave> waves = ExpectedWaves(archive);
+  const std::vector<ReferenceWave> waves = ReferenceWaves(archive);
   for (std::size_t i = 0; i < waves.size(); ++i)
     tree[prefix + "wave" + std::to_string(i + 1) + ".wav"] = archive.substr(waves[i].offset, waves[i].length);
 }
@@ -102,9 +60,9 @@ class HostileArchiveTest : public testing::TestWithParam<ArchiveCase> {};
 
 TEST_P(HostileArchiveTest, WritesTheWavesTheRulesGiveAndNothingElse) {
   const std::string& archive = GetParam().archive;
-  ASSERT_EQ(ExpectedWaves(archive).size(), GetParam().wave_count)
-      << "the walk in this test and the count worked out by hand disagree";
-  TempDir dir;
+  ASSERT_EQ(ReferenceWaves(archive).size(), GetParam().wave_count)
+      << "the reference scan and the count worked out by hand disagree";
+  TempFolder dir;
   WriteFile(dir / "a.ras", archive);
   Tree expected_tree = TreeOf(dir.path());
   AddWaves(expected_tree, "out", archive);
@@ -114,7 +72,7 @@ TEST_P(HostileArchiveTest, WritesTheWavesTheRulesGiveAndNothingElse) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FirstDifference(std::string(kBanner) +
                                 ExtractionOutput("a.ras", archive.size(), WithSeparator("out"),
-                                                 Lengths(ExpectedWaves(archive))),
+                                                 Lengths(ReferenceWaves(archive))),
                             run.out),
             "");
   EXPECT_EQ(FirstDifference(expected_tree, TreeOf(dir.path())), "");
@@ -141,7 +99,7 @@ std::vector<ArchiveCase> SizeFieldCases() {
     sizes.push_back(size);
   std::vector<ArchiveCase> cases;
   for (const std::uint32_t size : sizes) {
-    const std::string archive = Header(size) + Header(4) + "..";
+    const std::string archive = RiffHeader(size) + RiffHeader(4) + "..";
     const bool second_found = size <= 5 || std::uint64_t{size} + 8 > archive.size();
     cases.push_back({"SizeField" + HexName(size), archive, second_found ? 2u : 1u});
   }
@@ -151,19 +109,20 @@ std::vector<ArchiveCase> SizeFieldCases() {
 std::vector<ArchiveCase> ArchiveCases() {
   std::vector<ArchiveCase> cases = {
       {"OneByte", "R", 0},
-      {"TwelveBytesOfOneWholeHeader", Header(4), 1},
-      {"TwelveBytesOfAHeaderOfSizeZero", Header(0), 1},
-      {"TwelveBytesOfAHeaderAnnouncingMore", Header(1000), 1},
+      {"TwelveBytesOfOneWholeHeader", RiffHeader(4), 1},
+      {"TwelveBytesOfAHeaderOfSizeZero", RiffHeader(0), 1},
+      {"TwelveBytesOfAHeaderAnnouncingMore", RiffHeader(1000), 1},
       {"RiffOnce", "RIFF", 0},
       {"RiffThreeTimesIsTwelveBytes", Repeated("RIFF", 3), 0},
       {"RiffRepeatedCutShort", Repeated("RIFF", 1000) + "RIF", 0},
       {"RiffRepeatedForOneMebibyte", Repeated("RIFF", 1 << 18), 0},
-      {"HeaderInTheLastElevenBytes", std::string(100, '.') + Header(4).substr(0, 11), 0},
-      {"HeaderInTheLastTwelveBytes", std::string(100, '.') + Header(4), 1},
-      {"HeaderOfSizeFFFFFFFFInTheLastTwelveBytes", std::string(100, '.') + Header(0xFFFFFFFF), 1},
+      {"HeaderInTheLastElevenBytes", std::string(100, '.') + RiffHeader(4).substr(0, 11), 0},
+      {"HeaderInTheLastTwelveBytes", std::string(100, '.') + RiffHeader(4), 1},
+      {"HeaderOfSizeFFFFFFFFInTheLastTwelveBytes", std::string(100, '.') + RiffHeader(0xFFFFFFFF),
+       1},
       // Each 8-byte wave ends 4 bytes before the next header: the scan goes on
       // at its last byte and finds every one of them.
-      {"TenThousandWavesOfSizeZero", Repeated(Header(0), 10000), 10000},
+      {"TenThousandWavesOfSizeZero", Repeated(RiffHeader(0), 10000), 10000},
   };
   const std::vector<ArchiveCase> size_fields = SizeFieldCases();
   cases.insert(cases.end(), size_fields.begin(), size_fields.end());
@@ -177,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileArchiveTest, testing::ValuesIn(ArchiveCas
 // Command lines
 
 // A wave of 16 bytes, then one of 12 that starts right after it.
-const std::string kTwoWaves = Header(8) + "abcd" + Header(4) + "..";
+const std::string kTwoWaves = RiffHeader(8) + "abcd" + RiffHeader(4) + "..";
 
 struct CommandLineCase {
   const char* name;
@@ -199,7 +158,7 @@ TEST_P(HostileCommandLineTest, EndsAsTheRulesSayAndWritesOnlyWhereTold) {
   const CommandLineCase& c = GetParam();
   if (c.posix_names && IsWindows())
     GTEST_SKIP() << "file names with control characters or bytes outside the code page";
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir / c.work_folder);
   for (const std::string& folder : c.folders)
     fs::create_directories(dir / folder);
@@ -226,7 +185,7 @@ std::string ErrorLines(int code, const std::string& detail) {
 // under `dir_shown`.
 std::string TwoWavesOutput(const std::string& archive_shown, const std::string& dir_shown) {
   return ExtractionOutput(archive_shown, kTwoWaves.size(), dir_shown,
-                          Lengths(ExpectedWaves(kTwoWaves)));
+                          Lengths(ReferenceWaves(kTwoWaves)));
 }
 
 std::vector<CommandLineCase> CommandLineCases() {

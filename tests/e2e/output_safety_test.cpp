@@ -113,7 +113,7 @@ TEST_P(OutputSafetyTest, WritesARegularFileOrRefusesAndLeavesTheArchiveWhole) {
   const SafetyCase& c = GetParam();
   if (IsWindows() && c.not_under_wine != nullptr)
     GTEST_SKIP() << c.not_under_wine;
-  TempDir dir;
+  TempFolder dir;
   const ArchiveBuilder builder = TwoWaves();
   builder.WriteTo((dir / "a.ras").string());
   fs::create_directory(dir / "out");

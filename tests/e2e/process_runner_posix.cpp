@@ -7,25 +7,17 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include "process_runner.h"
+#include "support/files.h"
 
 namespace e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A descriptor of the runner's, closed when it goes.
 class Fd {
@@ -225,8 +217,8 @@ ToolRun RunTool(const RunOptions& options) {
   }
   run.exit_code = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
   if (options.stdout_mode == StdoutMode::kFile)
-    run.out = ReadWhole(out_path);
-  run.err = ReadWhole(err_path);
+    run.out = test_support::ReadFile(out_path);
+  run.err = test_support::ReadFile(err_path);
   std::filesystem::remove(out_path);
   std::filesystem::remove(err_path);
   return run;

@@ -2,13 +2,12 @@
 #include <winioctl.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
 #include "process_runner.h"
+#include "support/files.h"
 
 namespace e2e {
 namespace {
@@ -33,13 +32,6 @@ class Handle {
  private:
   HANDLE handle_;
 };
-
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Handles the tool inherits; everything else of the runner stays its own.
 SECURITY_ATTRIBUTES Inheritable() {
@@ -174,8 +166,8 @@ ToolRun RunTool(const RunOptions& options) {
     run.exit_code = exit_code ? static_cast<int>(*exit_code) : -1;
   }
   if (options.stdout_mode == StdoutMode::kFile)
-    run.out = ReadWhole(out_path);
-  run.err = ReadWhole(err_path);
+    run.out = test_support::ReadFile(out_path);
+  run.err = test_support::ReadFile(err_path);
   std::error_code ignored;
   std::filesystem::remove(out_path, ignored);
   std::filesystem::remove(err_path, ignored);

@@ -42,7 +42,7 @@ struct UsageCase {
 class UsageTest : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageTest, BannerAndUsageScreenExitZeroAndTouchNothing) {
-  TempDir dir;
+  TempFolder dir;
   const ToolRun run = RunIn(dir.path(), GetParam().args);
   EXPECT_EQ(run.out, std::string(kBanner) + std::string(kUsageScreen));
   EXPECT_EQ(run.err, "");
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Usage, NullDeviceTakesEverythingWithoutFailing) {
-  TempDir dir;
+  TempFolder dir;
   RunOptions options;
   options.tool = ToolPath();
   options.cwd = dir.path();

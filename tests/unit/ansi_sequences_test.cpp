@@ -6,6 +6,7 @@ namespace console {
 namespace {
 
 struct SgrCase {
+  const char* name;
   ColorAttr attr;
   std::string_view sgr;
 };
@@ -18,16 +19,17 @@ TEST_P(SgrTest, MapsWindowsColourBitsToAnsiColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SgrTest,
-    testing::Values(SgrCase{kGreen, "\x1b[0;32m"},          // the banner
-                    SgrCase{kBrightYellow, "\x1b[0;93m"},   // usage labels
-                    SgrCase{kBrightRed, "\x1b[0;91m"},      // error lines
-                    SgrCase{kMagenta, "\x1b[0;35m"},        // author lines
-                    SgrCase{kForegroundBlue, "\x1b[0;34m"},
-                    SgrCase{kForegroundRed, "\x1b[0;31m"},
-                    SgrCase{0x0000, "\x1b[0;30m"},
-                    SgrCase{0x000F, "\x1b[0;97m"},
-                    SgrCase{0x001E, "\x1b[0;93;44m"},      // yellow on blue
-                    SgrCase{0x00C7, "\x1b[0;37;101m"}));   // grey on bright red
+    testing::Values(SgrCase{"Green", kGreen, "\x1b[0;32m"},                // the banner
+                    SgrCase{"BrightYellow", kBrightYellow, "\x1b[0;93m"},  // usage labels
+                    SgrCase{"BrightRed", kBrightRed, "\x1b[0;91m"},        // error lines
+                    SgrCase{"Magenta", kMagenta, "\x1b[0;35m"},            // author lines
+                    SgrCase{"Blue", kForegroundBlue, "\x1b[0;34m"},
+                    SgrCase{"Red", kForegroundRed, "\x1b[0;31m"},
+                    SgrCase{"Black", 0x0000, "\x1b[0;30m"},
+                    SgrCase{"BrightWhite", 0x000F, "\x1b[0;97m"},
+                    SgrCase{"YellowOnBlue", 0x001E, "\x1b[0;93;44m"},
+                    SgrCase{"GreyOnBrightRed", 0x00C7, "\x1b[0;37;101m"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnsiSequences, CursorTitleAndColumn) {
   EXPECT_EQ(CursorToColumn(0), "\x1b[1G");

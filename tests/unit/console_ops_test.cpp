@@ -3,19 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "tallowmere/failure.h"
 
 namespace console {
 namespace {
 
 using tallowmere::fakes::RecordingConsole;
 using tallowmere::fakes::RecordingOutput;
+using tallowmere::fakes::ThrowWriteFailure;
+using tallowmere::fakes::WriteFailure;
 using Log = std::vector<std::string>;
 
 struct Fixture {
   RecordingConsole host;
   RecordingOutput device;
-  StdOut out{device};
+  StdOut out{device, ThrowWriteFailure};
   Console console{host, out};
   Fixture() { device.kind = OutputKind::kCharacter; }
 };
@@ -58,7 +59,7 @@ TEST(ConsoleOps, WithoutAConsoleOnlyTheTextGoesOut) {
 TEST(ConsoleOps, FailedWriteLeavesTheOperationsColourInEffect) {
   Fixture f;
   f.device.failures[0] = 232;
-  EXPECT_THROW(WriteColored(f.console, "x", kBrightRed, true), tallowmere::EInOutError);
+  EXPECT_THROW(WriteColored(f.console, "x", kBrightRed, true), WriteFailure);
   EXPECT_EQ(f.host.log, (Log{"attr 12"}));
 }
 

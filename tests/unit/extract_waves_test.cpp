@@ -8,22 +8,22 @@
 #include <string>
 
 #include "fakes.h"
+#include "support/riff_bytes.h"
 #include "tallowmere/failure.h"
-#include "tallowmere/title_throttle.h"
-#include "test_bytes.h"
+#include "tallowmere/lines.h"
 
 namespace tallowmere {
 namespace {
 
-using testing_bytes::Header;
-using testing_bytes::Wave;
+using test_support::RiffHeader;
+using test_support::Wave;
 
 struct Extraction {
   fakes::MemoryFileSystem files;
   fakes::FixedClock clock;
   fakes::RecordingConsole host;
   fakes::RecordingOutput output;
-  console::StdOut out{output};
+  console::StdOut out{output, RaiseInOutError};
   console::Console console{host, out};
   RunState state;
 
@@ -167,7 +167,7 @@ namespace {
 // end, after which the scan steps back for the waves behind it.
 TEST(ExtractWaves, SameWavesThroughAnyWindow) {
   std::string archive = std::string(4090, 'x') + Wave(9000, 'R') + "ab" + Wave(20) +
-                        std::string(70, 'R') + Header(100000) + Wave(16) + "..";
+                        std::string(70, 'R') + RiffHeader(100000) + Wave(16) + "..";
   const std::vector<std::pair<std::size_t, std::size_t>> expected = {
       {4090, 9000}, {13092, 20}, {13182, 30}, {13194, 16}};
   for (std::size_t window : {std::size_t{12}, std::size_t{13}, std::size_t{100},

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +15,8 @@
 #include "_console/output_device.h"
 #include "tallowmere/platform/clock.h"
 #include "tallowmere/platform/file_system.h"
+#include "tallowmere/platform/platform.h"
+#include "tallowmere/platform/process_info.h"
 #include "tallowmere/platform/windowed_archive.h"
 
 namespace tallowmere::fakes {
@@ -27,6 +29,9 @@ class RecordingOutput : public console::OutputDevice {
   /// Error code for the write call with this index (0-based), if any.
   std::map<std::size_t, std::uint32_t> failures;
   int opens = 0;
+  /// When set, the console attribute in effect: each write records it.
+  const console::ColorAttr* colour = nullptr;
+  std::vector<console::ColorAttr> colours;  // of each write
 
   console::OutputKind Open() override {
     ++opens;
@@ -37,6 +42,7 @@ class RecordingOutput : public console::OutputDevice {
     if (auto f = failures.find(index); f != failures.end())
       return f->second;
     writes.emplace_back(bytes);
+    colours.push_back(colour != nullptr ? *colour : console::kConsoleDefault);
     return 0;
   }
   std::string All() const {
@@ -45,10 +51,30 @@ class RecordingOutput : public console::OutputDevice {
       all += w;
     return all;
   }
+  /// What was written while `attr` was in effect.
+  std::string In(console::ColorAttr attr) const {
+    std::string text;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      if (colours[i] == attr)
+        text += writes[i];
+    }
+    return text;
+  }
 
  private:
   std::size_t calls_ = 0;
 };
+
+/// A failed write as the console's own tests see it: their text streams get
+/// `ThrowWriteFailure` as failure handler, which throws this as the tool throws
+/// its EInOutError.
+struct WriteFailure {
+  std::int32_t number;
+};
+
+inline void ThrowWriteFailure(std::int32_t number) {
+  throw WriteFailure{number};
+}
 
 /// A console (or not) that logs every request it is given, in order.
 class RecordingConsole : public console::ConsoleHost {
@@ -181,6 +207,43 @@ class FixedClock : public Clock {
  public:
   std::uint64_t now_ms = 0;
   std::uint64_t MonotonicMs() override { return now_ms; }
+};
+
+/// The running program as the fatal report sees it: a fixed name and offset.
+class FixedProcess : public ProcessInfo {
+ public:
+  std::string ModuleName() override { return "tallowmere"; }
+  std::uint64_t ModuleOffset(const void* /*code_address*/) override { return 0x1234; }
+  bool ShouldReportFailure() override { return true; }
+};
+
+/// The fakes above behind the platform interface, for tests of a whole run.
+/// Standard output is the console (a character device, written per statement),
+/// and each write records the colour it was made in.
+class FakePlatform : public Platform {
+ public:
+  std::vector<std::string> arguments;
+  PathStyle paths = PosixPathStyle();
+  RecordingConsole host;
+  RecordingOutput output;
+  MemoryFileSystem files;
+  FixedClock clock;
+  FixedProcess process;
+
+  FakePlatform() {
+    output.kind = console::OutputKind::kCharacter;
+    output.colour = &host.info.attributes;
+  }
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
+  console::ConsoleHost& Console() override { return host; }
+  console::OutputDevice& StdOutput() override { return output; }
+  const PathStyle& Paths() override { return paths; }
+  std::vector<std::string> Arguments() override { return arguments; }
+  FileSystem& Files() override { return files; }
+  Clock& Time() override { return clock; }
+  ProcessInfo& Process() override { return process; }
 };
 
 }  // namespace tallowmere::fakes

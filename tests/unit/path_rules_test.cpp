@@ -6,6 +6,7 @@ namespace tallowmere {
 namespace {
 
 struct PathCase {
+  const char* name;
   std::string_view path;
   std::string_view extension;
   std::string_view directory;
@@ -21,16 +22,18 @@ TEST_P(PosixPathTest, CutsAtSlashesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PosixPathTest,
-    testing::Values(PathCase{"/games/x_music.ras", ".ras", "/games/"},
-                    PathCase{"x_music.RAS", ".RAS", ""},
-                    PathCase{"music.", ".", ""},
-                    PathCase{"music", "", ""},
-                    PathCase{"/my.ras/track", "", "/my.ras/"},
-                    PathCase{"dir.old/song.ras", ".ras", "dir.old/"},
-                    PathCase{"c:\\music.ras\\track", ".ras\\track", ""},
-                    PathCase{"c:music.ras", ".ras", ""},
-                    PathCase{"/data/list.txt", ".txt", "/data/"},
-                    PathCase{"", "", ""}));
+    testing::Values(PathCase{"ArchiveUnderAFolder", "/games/x_music.ras", ".ras", "/games/"},
+                    PathCase{"UpperCaseExtension", "x_music.RAS", ".RAS", ""},
+                    PathCase{"FullStopAtTheEnd", "music.", ".", ""},
+                    PathCase{"NoFullStop", "music", "", ""},
+                    PathCase{"FullStopInAFolderName", "/my.ras/track", "", "/my.ras/"},
+                    PathCase{"FullStopInFolderAndFile", "dir.old/song.ras", ".ras", "dir.old/"},
+                    PathCase{"BackslashIsAnOrdinaryCharacter", "c:\\music.ras\\track",
+                             ".ras\\track", ""},
+                    PathCase{"ColonIsAnOrdinaryCharacter", "c:music.ras", ".ras", ""},
+                    PathCase{"OtherExtension", "/data/list.txt", ".txt", "/data/"},
+                    PathCase{"Empty", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class WindowsPathTest : public testing::TestWithParam<PathCase> {};
 
@@ -42,13 +45,15 @@ TEST_P(WindowsPathTest, CutsAtBackslashAndColon) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowsPathTest,
-    testing::Values(PathCase{"c:\\Games\\Max Payne\\x_music.ras", ".ras", "c:\\Games\\Max Payne\\"},
-                    PathCase{"c:\\my.ras\\track", "", "c:\\my.ras\\"},
-                    PathCase{"c:/music.ras/track", ".ras/track", "c:"},
-                    PathCase{"dir.old/song.ras", ".ras", ""},
-                    PathCase{"c:x.ras", ".ras", "c:"},
-                    PathCase{"c:\\data\\list.txt", ".txt", "c:\\data\\"},
-                    PathCase{"list.txt", ".txt", ""}));
+    testing::Values(PathCase{"ArchiveUnderFolders", "c:\\Games\\Max Payne\\x_music.ras", ".ras",
+                             "c:\\Games\\Max Payne\\"},
+                    PathCase{"FullStopInAFolderName", "c:\\my.ras\\track", "", "c:\\my.ras\\"},
+                    PathCase{"ForwardSlashSplitsNothing", "c:/music.ras/track", ".ras/track", "c:"},
+                    PathCase{"ForwardSlashInARelativePath", "dir.old/song.ras", ".ras", ""},
+                    PathCase{"DriveWithoutBackslash", "c:x.ras", ".ras", "c:"},
+                    PathCase{"OtherExtension", "c:\\data\\list.txt", ".txt", "c:\\data\\"},
+                    PathCase{"NoDirectory", "list.txt", ".txt", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowsPathStyle, SecondByteOfADoubleByteCharacterIsNoDelimiter) {
   std::bitset<256> lead;

@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "tallowmere/failure.h"
 
 namespace console {
 namespace {
 
 using tallowmere::fakes::RecordingOutput;
+using tallowmere::fakes::ThrowWriteFailure;
+using tallowmere::fakes::WriteFailure;
 
 TEST(StdOut, FileOrPipeGetsBlocksOf128AndTheRestAtClose) {
   RecordingOutput device;
   device.kind = OutputKind::kOther;
-  StdOut out(device);
+  StdOut out(device, ThrowWriteFailure);
   out.WriteLine(std::string(100, 'a'));
   EXPECT_TRUE(device.writes.empty());  // a statement end writes nothing
   out.WriteText(std::string(200, 'b'));
@@ -29,7 +30,7 @@ TEST(StdOut, FileOrPipeGetsBlocksOf128AndTheRestAtClose) {
 TEST(StdOut, CharacterDeviceGetsEveryStatementAtItsEnd) {
   RecordingOutput device;
   device.kind = OutputKind::kCharacter;
-  StdOut out(device);
+  StdOut out(device, ThrowWriteFailure);
   out.WriteText("Reading archive a.ras... ");
   out.WriteLine("Done");
   out.WriteLine({});
@@ -40,7 +41,7 @@ TEST(StdOut, CharacterDeviceGetsEveryStatementAtItsEnd) {
 TEST(StdOut, ExactlyFullBufferGoesOutAtOnceAndTheLineEndAfter) {
   RecordingOutput device;
   device.kind = OutputKind::kCharacter;
-  StdOut out(device);
+  StdOut out(device, ThrowWriteFailure);
   out.WriteLine(std::string(128, 'x'));
   EXPECT_EQ(device.writes, (std::vector<std::string>{std::string(128, 'x'), "\r\n"}));
 }
@@ -48,15 +49,14 @@ TEST(StdOut, ExactlyFullBufferGoesOutAtOnceAndTheLineEndAfter) {
 TEST(StdOut, UnusableOutputFailsEveryStatementWith103AndIsTriedAgain) {
   RecordingOutput device;
   device.kind = OutputKind::kUnusable;
-  StdOut out(device);
+  StdOut out(device, ThrowWriteFailure);
   try {
     out.WriteLine("lost");
-    FAIL() << "no failure raised";
-  } catch (const tallowmere::EInOutError& e) {
-    EXPECT_EQ(e.Number(), 103);
-    EXPECT_EQ(e.Message(), "I/O error 103");
+    FAIL() << "no failure reported";
+  } catch (const WriteFailure& e) {
+    EXPECT_EQ(e.number, 103);
   }
-  EXPECT_THROW(out.WriteText("lost"), tallowmere::EInOutError);
+  EXPECT_THROW(out.WriteText("lost"), WriteFailure);
   EXPECT_EQ(device.opens, 2);
   device.kind = OutputKind::kCharacter;
   out.WriteText("now");
@@ -67,12 +67,12 @@ TEST(StdOut, FailedWriteDropsTheRestOfTheStatementAndRaisesItsCode) {
   RecordingOutput device;
   device.kind = OutputKind::kOther;
   device.failures[0] = 32;  // the first block
-  StdOut out(device);
+  StdOut out(device, ThrowWriteFailure);
   try {
     out.WriteText(std::string(300, 'z'));
-    FAIL() << "no failure raised";
-  } catch (const tallowmere::EInOutError& e) {
-    EXPECT_EQ(e.Number(), 32);
+    FAIL() << "no failure reported";
+  } catch (const WriteFailure& e) {
+    EXPECT_EQ(e.number, 32);
   }
   EXPECT_TRUE(device.writes.empty());  // the rest of the statement was dropped
   out.WriteText("next");               // the pending number was reset
@@ -80,11 +80,30 @@ TEST(StdOut, FailedWriteDropsTheRestOfTheStatementAndRaisesItsCode) {
   EXPECT_EQ(device.All(), "next");
 }
 
+// The handler is told at the end of the statement, once, whatever number of
+// writes the statement lost; when it returns, the stream goes on.
+TEST(StdOut, HandlerHearsOfEachFailedStatementAtItsEnd) {
+  RecordingOutput device;
+  device.kind = OutputKind::kCharacter;
+  device.failures[1] = 28;  // the second statement
+  std::vector<std::int32_t> told;
+  StdOut out(device, [&](std::int32_t number) {
+    told.push_back(number);
+    EXPECT_EQ(device.writes.size(), 1u) << "told after the statement's write, not before";
+  });
+  out.WriteText("first");
+  out.WriteLine(std::string(300, 'x'));
+  EXPECT_EQ(told, std::vector<std::int32_t>{28});
+  out.WriteText("third");
+  EXPECT_EQ(device.writes, (std::vector<std::string>{"first", "third"}));
+  EXPECT_EQ(told, std::vector<std::int32_t>{28});
+}
+
 TEST(StdOut, UncheckedStatementAndCloseIgnoreFailures) {
   RecordingOutput device;
   device.kind = OutputKind::kOther;
   device.failures[0] = 5;
-  StdOut out(device);
+  StdOut out(device, ThrowWriteFailure);
   out.WriteLineUnchecked("report");
   EXPECT_NO_THROW(out.Close());
 }

@@ -3,15 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "tallowmere/lines.h"
 
 namespace tallowmere {
 namespace {
-
-TEST(ProgressTitle, ShowsPositionAndLength) {
-  EXPECT_EQ(ProgressTitle(1, 0), "Quillfen - Searching [position 1 from 0]");
-  EXPECT_EQ(ProgressTitle(3000000000ull, 5000000000ull),
-            "Quillfen - Searching [position 3000000000 from 5000000000]");
-}
 
 TEST(TitleThrottle, OffersWithinTheIntervalAreDroppedAndShowAlwaysGoesThrough) {
   fakes::RecordingConsole host;

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "test_bytes.h"
+#include "support/riff_bytes.h"
 
 namespace tallowmere {
 namespace {
 
-using testing_bytes::AsBytes;
-using testing_bytes::Header;
+using test_support::AsBytes;
+using test_support::RiffHeader;
 
 TEST(IsWaveHeader, NeedsBothSignaturesExactlyAndAllTwelveBytes) {
-  const std::string data = "xx" + Header(4) + "riff\4\0\0\0WAVE" + Header(4, "wave") +
-                           Header(4, "AVI ") + Header(4).substr(0, 11);
+  const std::string data = "xx" + RiffHeader(4) + "riff\4\0\0\0WAVE" + RiffHeader(4, "wave") +
+                           RiffHeader(4, "AVI ") + RiffHeader(4).substr(0, 11);
   const auto bytes = AsBytes(data);
   EXPECT_FALSE(IsWaveHeader(bytes, 0));
   EXPECT_TRUE(IsWaveHeader(bytes, 2));
@@ -30,7 +30,7 @@ TEST(SizeField, ReadsLittleEndianAndShowsMostSignificantByteFirst) {
   EXPECT_EQ(SizeHex(266), "0000010A");
   EXPECT_EQ(RiffFileLength(266), 274u);
 
-  const std::string huge = Header(0xFFFFFFFF);
+  const std::string huge = RiffHeader(0xFFFFFFFF);
   EXPECT_EQ(SizeField(AsBytes(huge), 0), 0xFFFFFFFFu);
   EXPECT_EQ(SizeHex(0xFFFFFFFF), "FFFFFFFF");
   EXPECT_EQ(RiffFileLength(0xFFFFFFFF), 0x100000007u);  // no 32-bit wrap

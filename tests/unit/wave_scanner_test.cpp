@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "test_bytes.h"
+#include "support/riff_bytes.h"
 
 namespace tallowmere {
 namespace {
 
-using testing_bytes::AsBytes;
-using testing_bytes::Header;
-using testing_bytes::Wave;
+using test_support::AsBytes;
+using test_support::RiffHeader;
+using test_support::Wave;
 
 struct Found {
   std::uint64_t offset;
@@ -77,32 +77,39 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WaveScannerTest,
     testing::Values(
         // Position 1 is examined even when there is nothing after it.
-        ScanCase{"Empty", "", {}, 1},
-        ScanCase{"OneByte", "R", {}, 1},
+        ScanCase{"Empty", "", {}, 1}, ScanCase{"OneByte", "R", {}, 1},
         // The last byte is never examined.
         ScanCase{"NoWave", "abcdefgh", {}, 7},
         ScanCase{"WaveAtFirstByte", Wave(20) + "tail", {{0, 20}}, 23},
         // The wave's own last byte is examined once more: a header there is found.
-        ScanCase{"HeaderOnLastByte", Wave(20).substr(0, 19) + Wave(16) + "zz",
-                 {{0, 20}, {19, 16}}, 36},
+        ScanCase{
+            "HeaderOnLastByte", Wave(20).substr(0, 19) + Wave(16) + "zz", {{0, 20}, {19, 16}}, 36},
         // A header further inside a wave is passed over.
-        ScanCase{"NestedInsideWaveIsSkipped", Header(30) + Wave(16) + std::string(14, '.') + "xy",
-                 {{0, 38}}, 43},
+        ScanCase{"NestedInsideWaveIsSkipped",
+                 RiffHeader(30) + Wave(16) + std::string(14, '.') + "xy",
+                 {{0, 38}},
+                 43},
         ScanCase{"BackToBack", Wave(16) + Wave(16) + "..", {{0, 16}, {16, 16}}, 33},
         // Size 0: an 8-byte file; the scan goes on at its eighth byte.
-        ScanCase{"SizeZero", Header(0) + "abcd", {{0, 8}}, 15},
+        ScanCase{"SizeZero", RiffHeader(0) + "abcd", {{0, 8}}, 15},
         // Another form type is stepped over byte by byte: waves inside are found.
-        ScanCase{"InsideAnotherForm", Header(40, "AVI ") + Wave(20) + std::string(16, '.'),
-                 {{12, 20}}, 47},
+        ScanCase{"InsideAnotherForm",
+                 RiffHeader(40, "AVI ") + Wave(20) + std::string(16, '.'),
+                 {{12, 20}},
+                 47},
         ScanCase{"LowerCaseIsNoHeader",
-                 "riff" + Header(16).substr(4) + std::string(8, '.') + Header(16, "wave"), {}, 31},
-        ScanCase{"HeaderInLastElevenBytesIsNoHeader", "...." + Header(4).substr(0, 11), {}, 14},
+                 "riff" + RiffHeader(16).substr(4) + std::string(8, '.') + RiffHeader(16, "wave"),
+                 {},
+                 31},
+        ScanCase{"HeaderInLastElevenBytesIsNoHeader", "...." + RiffHeader(4).substr(0, 11), {}, 14},
         ScanCase{"WaveEndingAtArchiveEnd", "ab" + Wave(14), {{2, 14}}, 3},
         // A size past the end gives the rest of the archive, and the scan goes on
         // right after its header instead of ending.
-        ScanCase{"SizePastEndKeepsScanning", "." + Header(0xFFFFFFFF) + "." + Wave(16) + "..",
-                 {{1, 31}, {14, 16}}, 31},
-        ScanCase{"SizeOnePastEnd", Header(9) + "ab", {{0, 14}}, 13}),
+        ScanCase{"SizePastEndKeepsScanning",
+                 "." + RiffHeader(0xFFFFFFFF) + "." + Wave(16) + "..",
+                 {{1, 31}, {14, 16}},
+                 31},
+        ScanCase{"SizeOnePastEnd", RiffHeader(9) + "ab", {{0, 14}}, 13}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WaveScanner, BudgetLimitsThePositionsExamined) {
@@ -138,7 +145,7 @@ TEST(WaveScanner, FindsHeadersAtBlockEdgesAmongNearMisses) {
   std::string riff, wavx;
   for (int i = 0; i < 1000; ++i) {
     riff += "RIFF";
-    wavx += Header(4, "WAVX");
+    wavx += RiffHeader(4, "WAVX");
   }
   EXPECT_EQ(Scan(riff + Wave(16) + riff).waves, (std::vector<Found>{{4000, 16}}));
   EXPECT_EQ(Scan(wavx + Wave(16) + wavx).waves, (std::vector<Found>{{12000, 16}}));
@@ -175,7 +182,7 @@ TEST(WaveScanner, LeavesAHeaderAcrossTheWindowEdgeForTheNextWindow) {
 // position right after it.
 TEST(WaveScanner, JumpsOverLongWavesAndStepsBackAfterACutOne) {
   const std::string long_wave = Wave(5000, 'R');
-  const std::string archive = "ab" + long_wave + Header(9000) + Wave(16) + "..";
+  const std::string archive = "ab" + long_wave + RiffHeader(9000) + Wave(16) + "..";
   const ScanResult result = Scan(archive, 1 << 20, 24);
   EXPECT_EQ(result.waves, (std::vector<Found>{{2, 5000}, {5002, 30}, {5014, 16}}));
   EXPECT_EQ(result.last_examined, archive.size() - 1);

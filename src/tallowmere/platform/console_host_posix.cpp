@@ -9,7 +9,7 @@
 
 #include "_console/ansi_sequences.h"
 
-namespace tallowmere {
+namespace tallowmere::posix {
 namespace {
 
 // Escape sequences go straight to the terminal: on a terminal the text stream
@@ -112,4 +112,4 @@ void PosixConsoleHost::SetTextAttribute(console::ColorAttr attr) {
                                             : console::SgrForAttribute(attr));
 }
 
-}  // namespace tallowmere
+}  // namespace tallowmere::posix

@@ -3,7 +3,7 @@
 
 #include "_console/console_host.h"
 
-namespace tallowmere {
+namespace tallowmere::posix {
 
 /// A terminal on standard output, spoken to with ANSI escape sequences. When
 /// standard output is not a terminal every request fails and not one escape
@@ -29,6 +29,6 @@ class PosixConsoleHost : public console::ConsoleHost {
   console::ColorAttr attr_ = console::kConsoleDefault;
 };
 
-}  // namespace tallowmere
+}  // namespace tallowmere::posix
 
 #endif  // TALLOWMERE_PLATFORM_CONSOLE_HOST_POSIX_H_

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tallowmere {
+namespace tallowmere::win32 {
 namespace {
 
 // The console keeps only "zero or not"; all bits set is what the tool asks for.
@@ -84,4 +84,4 @@ void Win32ConsoleHost::SetTextAttribute(console::ColorAttr attr) {
   ::SetConsoleTextAttribute(ConsoleOutput(), attr);
 }
 
-}  // namespace tallowmere
+}  // namespace tallowmere::win32

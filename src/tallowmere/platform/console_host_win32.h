@@ -3,7 +3,7 @@
 
 #include "_console/console_host.h"
 
-namespace tallowmere {
+namespace tallowmere::win32 {
 
 /// The Win32 console behind the standard output handle. The handle is fetched
 /// anew for every request, so a console allocated or redirected meanwhile is
@@ -20,6 +20,6 @@ class Win32ConsoleHost : public console::ConsoleHost {
   void SetTextAttribute(console::ColorAttr attr) override;
 };
 
-}  // namespace tallowmere
+}  // namespace tallowmere::win32
 
 #endif  // TALLOWMERE_PLATFORM_CONSOLE_HOST_WIN32_H_

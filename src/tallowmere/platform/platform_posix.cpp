@@ -67,8 +67,8 @@ class PosixPlatform : public Platform {
  private:
   std::vector<std::string> arguments_;
   PathStyle paths_;
-  PosixConsoleHost console_;
-  PosixStdOutput std_output_;
+  posix::PosixConsoleHost console_;
+  posix::PosixStdOutput std_output_;
   PosixFileSystem files_;
   SteadyClock clock_;
   posix::PosixProcessInfo process_;

@@ -99,8 +99,8 @@ class Win32Platform : public Platform {
 
  private:
   PathStyle paths_;
-  Win32ConsoleHost console_;
-  Win32StdOutput std_output_;
+  win32::Win32ConsoleHost console_;
+  win32::Win32StdOutput std_output_;
   Win32FileSystem files_;
   TickClock clock_;
   Win32ProcessInfo process_;

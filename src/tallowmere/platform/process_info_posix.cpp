@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tallowmere/platform/executable_path_posix.h"
+#include "tallowmere/texts.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -31,7 +32,7 @@ std::string ResolvedName(const std::string& path) {
 
 std::string ExecutableNameFromArgv0(const std::string& argv0, const char* search_path) {
   if (argv0.empty())
-    return "tallowmere";
+    return std::string(texts::kDefaultModuleName);
   if (argv0.find('/') != std::string::npos || search_path == nullptr)
     return ResolvedName(argv0);
   std::string_view directories(search_path);

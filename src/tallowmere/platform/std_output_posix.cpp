@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace tallowmere {
+namespace tallowmere::posix {
 
 console::OutputKind PosixStdOutput::Open() {
   struct stat st = {};
@@ -31,4 +31,4 @@ std::uint32_t PosixStdOutput::Write(std::string_view bytes) {
   return 0;
 }
 
-}  // namespace tallowmere
+}  // namespace tallowmere::posix

@@ -3,7 +3,7 @@
 
 #include "_console/output_device.h"
 
-namespace tallowmere {
+namespace tallowmere::posix {
 
 /// File descriptor 1. A character device (a terminal, /dev/null) is written out
 /// per statement; a closed descriptor cannot be used.
@@ -13,6 +13,6 @@ class PosixStdOutput : public console::OutputDevice {
   std::uint32_t Write(std::string_view bytes) override;
 };
 
-}  // namespace tallowmere
+}  // namespace tallowmere::posix
 
 #endif  // TALLOWMERE_PLATFORM_STD_OUTPUT_POSIX_H_

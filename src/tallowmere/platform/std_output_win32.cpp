@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace tallowmere {
+namespace tallowmere::win32 {
 namespace {
 
 // A write that succeeds yet moves nothing would loop for ever; it is taken as
@@ -37,4 +37,4 @@ std::uint32_t Win32StdOutput::Write(std::string_view bytes) {
   return 0;
 }
 
-}  // namespace tallowmere
+}  // namespace tallowmere::win32

@@ -3,7 +3,7 @@
 
 #include "_console/output_device.h"
 
-namespace tallowmere {
+namespace tallowmere::win32 {
 
 /// The standard output handle. A console or the null device (both character
 /// devices) is written out per statement; a missing handle cannot be used.
@@ -18,6 +18,6 @@ class Win32StdOutput : public console::OutputDevice {
   void* handle_ = nullptr;
 };
 
-}  // namespace tallowmere
+}  // namespace tallowmere::win32
 
 #endif  // TALLOWMERE_PLATFORM_STD_OUTPUT_WIN32_H_

@@ -1,0 +1,29 @@
+#ifndef TALLOWMERE_TESTS_SUPPORT_RIFF_BYTES_H_
+#define TALLOWMERE_TESTS_SUPPORT_RIFF_BYTES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Archive bytes written as text, for tests that spell their archives out.
+namespace test_support {
+
+/// "RIFF", `size_field` little-endian, `form_type`: the fixture's RiffHeader
+/// as text.
+std::string RiffHeader(std::uint32_t size_field, std::string_view form_type = "WAVE");
+
+/// A wave header announcing exactly `length` bytes (12 at least), followed by
+/// `filler` up to that length.
+std::string Wave(std::uint32_t length, char filler = '.');
+
+/// `unit`, `count` times over.
+std::string Repeated(std::string_view unit, std::size_t count);
+
+/// The bytes of `text`, as the tool's code takes them.
+std::span<const std::byte> AsBytes(std::string_view text);
+
+}  // namespace test_support
+
+#endif  // TALLOWMERE_TESTS_SUPPORT_RIFF_BYTES_H_
