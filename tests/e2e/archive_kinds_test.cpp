@@ -29,29 +29,9 @@ using fixture::MakePcmWave;
 
 constexpr const char* kPosixOnly = "FIFOs, devices and resource limits are POSIX matters";
 
-// Two waves of 2,044 and 4,044 bytes with junk around them: 6,208 bytes.
-ArchiveBuilder TwoWaves() {
-  ArchiveBuilder builder;
-  builder.Junk(100).Wave(MakePcmWave(1000)).Junk(10).Wave(MakePcmWave(2000)).Junk(10);
-  return builder;
-}
-
-std::string BytesOf(const ArchiveBuilder& builder) {
-  return {reinterpret_cast<const char*>(builder.bytes().data()), builder.size()};
-}
-
-std::vector<std::uint64_t> Lengths(const ArchiveBuilder& builder) {
-  std::vector<std::uint64_t> lengths;
-  for (const auto& wave : builder.waves())
-    lengths.push_back(wave.length);
-  return lengths;
-}
-
 void ExpectWaves(const fs::path& dir, const ArchiveBuilder& builder) {
   for (std::size_t i = 0; i < builder.waves().size(); ++i) {
-    const auto& wave = builder.waves()[i];
-    EXPECT_EQ(ReadFile(dir / ("wave" + std::to_string(i + 1) + ".wav")),
-              BytesOf(builder).substr(wave.offset, wave.length))
+    EXPECT_EQ(ReadFile(dir / ("wave" + std::to_string(i + 1) + ".wav")), WaveBytes(builder, i + 1))
         << "wave " << i + 1;
   }
 }
@@ -77,7 +57,7 @@ TEST(ArchiveKinds, FifoFedByAnotherProgramIsReadToItsEnd) {
     run = RunTool(OptionsIn(dir.path(), {"a.ras"}));
   }
   EXPECT_EQ(run.out,
-            std::string(kBanner) + ExtractionOutput("a.ras", builder.size(), "", Lengths(builder)));
+            std::string(kBanner) + ExtractionOutput("a.ras", builder.size(), "", WaveLengths(builder)));
   EXPECT_EQ(run.exit_code, 0);
   ExpectWaves(dir.path(), builder);
 }
@@ -119,7 +99,7 @@ TEST(ArchiveKinds, BlockDeviceIsReadToItsEnd) {
 
   const ToolRun run = RunTool(OptionsIn(dir.path(), {"disk.ras"}));
   EXPECT_EQ(run.out, std::string(kBanner) +
-                         ExtractionOutput("disk.ras", builder.size(), "", Lengths(builder)));
+                         ExtractionOutput("disk.ras", builder.size(), "", WaveLengths(builder)));
   EXPECT_EQ(run.exit_code, 0);
   ExpectWaves(dir.path(), builder);
 }

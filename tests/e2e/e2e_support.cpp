@@ -5,7 +5,35 @@
 #include <algorithm>
 #include <map>
 
+#include "wave_maker.h"
+
 namespace e2e {
+
+fixture::ArchiveBuilder TwoWaves() {
+  fixture::ArchiveBuilder builder;
+  builder.Junk(100)
+      .Wave(fixture::MakePcmWave(1000))
+      .Junk(10)
+      .Wave(fixture::MakePcmWave(2000))
+      .Junk(10);
+  return builder;
+}
+
+std::string BytesOf(const fixture::ArchiveBuilder& builder) {
+  return {reinterpret_cast<const char*>(builder.bytes().data()), builder.size()};
+}
+
+std::string WaveBytes(const fixture::ArchiveBuilder& builder, std::size_t number) {
+  const auto& wave = builder.waves()[number - 1];
+  return BytesOf(builder).substr(wave.offset, wave.length);
+}
+
+std::vector<std::uint64_t> WaveLengths(const fixture::ArchiveBuilder& builder) {
+  std::vector<std::uint64_t> lengths;
+  for (const auto& wave : builder.waves())
+    lengths.push_back(wave.length);
+  return lengths;
+}
 
 std::filesystem::path g_tool;
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive_builder.h"
 #include "process_runner.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
@@ -20,6 +21,16 @@ namespace e2e {
 using test_support::ReadFile;
 using test_support::TempFolder;
 using test_support::WriteFile;
+
+/// Two waves of 2,044 and 4,044 bytes with junk around them: 6,208 bytes.
+fixture::ArchiveBuilder TwoWaves();
+
+/// All the bytes `builder` made, and those of its wave `number` (from 1).
+std::string BytesOf(const fixture::ArchiveBuilder& builder);
+std::string WaveBytes(const fixture::ArchiveBuilder& builder, std::size_t number);
+
+/// The lengths of the waves `builder` placed, in order.
+std::vector<std::uint64_t> WaveLengths(const fixture::ArchiveBuilder& builder);
 
 /// The tool under test, from the --tool= argument of the test program.
 const std::filesystem::path& ToolPath();

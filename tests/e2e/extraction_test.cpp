@@ -34,13 +34,6 @@ ArchiveBuilder MixedArchive() {
   return builder;
 }
 
-std::vector<std::uint64_t> Lengths(const ArchiveBuilder& builder) {
-  std::vector<std::uint64_t> lengths;
-  for (const auto& wave : builder.waves())
-    lengths.push_back(wave.length);
-  return lengths;
-}
-
 void ExpectWavesIn(const fs::path& dir, const ArchiveBuilder& builder) {
   const auto& waves = builder.waves();
   for (std::size_t i = 0; i < waves.size(); ++i) {
@@ -60,7 +53,7 @@ TEST(Extraction, WritesEveryWaveByteForByteAndPrintsEachStep) {
   const ToolRun run = RunIn(dir.path(), {"x_music.ras", WithSeparator("music")});
   EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("x_music.ras", builder.size(),
                                                              WithSeparator("music"),
-                                                             Lengths(builder)));
+                                                             WaveLengths(builder)));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(Entries(dir / "music"),
@@ -78,7 +71,7 @@ TEST(Extraction, DirectoryNamedWithoutSeparatorIsCreatedAndFilledInside) {
   const ToolRun run = RunIn(dir.path(), {"a.ras", " music "});
   EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("a.ras", builder.size(),
                                                              WithSeparator("music"),
-                                                             Lengths(builder)));
+                                                             WaveLengths(builder)));
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.ras", "music"}));
   ExpectWavesIn(dir / "music", builder);
@@ -91,7 +84,7 @@ TEST(Extraction, OneArgumentWritesToTheCurrentDirectory) {
   builder.WriteTo((dir / "a.ras").string());
   const ToolRun run = RunIn(dir.path(), {"a.ras"});
   EXPECT_EQ(run.out, std::string(kBanner) +
-                         ExtractionOutput("a.ras", builder.size(), "", Lengths(builder)));
+                         ExtractionOutput("a.ras", builder.size(), "", WaveLengths(builder)));
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.ras", "wave1.wav"}));
   ExpectWavesIn(dir.path(), builder);
 }
@@ -108,7 +101,7 @@ TEST(Extraction, ThirdArgumentsDirectoryPartWhenTheSecondIsBlank) {
   const ToolRun run = RunIn(dir.path(), {"a.ras", "   ", third, "ignored"});
   EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("a.ras", builder.size(),
                                                              WithSeparator("data"),
-                                                             Lengths(builder)));
+                                                             WaveLengths(builder)));
   EXPECT_EQ(Entries(dir / "data"), std::vector<std::string>{"wave1.wav"});
 }
 
@@ -162,7 +155,7 @@ TEST(Extraction, NumbersRunPastNineWithoutLeadingZeros) {
   const ToolRun run = RunIn(dir.path(), {"a.ras", "o"});
   EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("a.ras", builder.size(),
                                                              WithSeparator("o"),
-                                                             Lengths(builder)));
+                                                             WaveLengths(builder)));
   EXPECT_EQ(Entries(dir / "o").size(), 11u);
   ExpectWavesIn(dir / "o", builder);
 }

@@ -18,13 +18,6 @@ using fixture::MakePcmWave;
 
 std::string ModuleName() { return ToolPath().filename().string(); }
 
-// Two waves of 2,044 and 4,044 bytes with junk around them.
-ArchiveBuilder TwoWaves() {
-  ArchiveBuilder builder;
-  builder.Junk(100).Wave(MakePcmWave(1000)).Junk(10).Wave(MakePcmWave(2000)).Junk(10);
-  return builder;
-}
-
 struct FatalCase {
   const char* name;
   std::function<void(const fs::path&)> arrange;

@@ -37,22 +37,6 @@ constexpr const char* kNoLinkUnderWine =
 constexpr const char* kNoFifoUnderWine = "a Windows program cannot make a FIFO";
 constexpr const char* kNoDeviceUnderWine = "a Windows program cannot make a device node";
 
-// Two waves of 2,044 and 4,044 bytes with junk around them: 6,208 bytes.
-ArchiveBuilder TwoWaves() {
-  ArchiveBuilder builder;
-  builder.Junk(100).Wave(MakePcmWave(1000)).Junk(10).Wave(MakePcmWave(2000)).Junk(10);
-  return builder;
-}
-
-std::string BytesOf(const ArchiveBuilder& builder) {
-  return {reinterpret_cast<const char*>(builder.bytes().data()), builder.size()};
-}
-
-std::string WaveBytes(const ArchiveBuilder& builder, std::size_t number) {
-  const auto& wave = builder.waves()[number - 1];
-  return BytesOf(builder).substr(wave.offset, wave.length);
-}
-
 // The test folder while a row plants its entries, and whatever the row must
 // keep open while the tool runs.
 struct Planting {
