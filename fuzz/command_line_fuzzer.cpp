@@ -21,7 +21,9 @@ using Arguments = std::vector<std::string>;
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
 bool AllBlankOrControl(std::string_view text) {
   return std::all_of(text.begin(), text.end(), IsBlankOrControl);
@@ -82,8 +84,9 @@ void CheckTrim(std::string_view text) {
     Require(AllBlankOrControl(text), "only blanks and control characters trim to nothing");
     return;
   }
-  Require(trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size(),
-          "a trimmed text is a stretch of the text");
+  Require(
+      trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size(),
+      "a trimmed text is a stretch of the text");
   Require(!IsBlankOrControl(trimmed.front()) && !IsBlankOrControl(trimmed.back()),
           "a trimmed text starts and ends with other characters");
   const std::size_t start = static_cast<std::size_t>(trimmed.data() - text.data());

@@ -78,7 +78,8 @@ std::span<const std::byte> WindowAt(std::span<const std::uint8_t> archive, std::
 
 void CheckAgainstWalk(const std::optional<FoundWave>& found,
                       const std::optional<ReferenceWave>& expected) {
-  Require(found.has_value() == expected.has_value(), "a wave is found exactly where the walk finds one");
+  Require(found.has_value() == expected.has_value(),
+          "a wave is found exactly where the walk finds one");
   if (!found)
     return;
   Require(found->offset == expected->offset, "the wave starts where the walk's does");
@@ -105,8 +106,8 @@ void CheckWaveInArchive(const FoundWave& wave, std::span<const std::uint8_t> arc
 void CheckAfterPrevious(const FoundWave& wave, const std::optional<FoundWave>& previous) {
   if (!previous)
     return;
-  const std::uint64_t resume = previous->runs_past_end ? previous->offset + 1
-                                                       : previous->offset + previous->length - 1;
+  const std::uint64_t resume =
+      previous->runs_past_end ? previous->offset + 1 : previous->offset + previous->length - 1;
   Require(wave.offset >= resume, "waves overlap by no more than the resume rule allows");
 }
 
@@ -152,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(scanner.LastExamined() - first < std::max<std::uint64_t>(budget, 1),
             "no more positions than the budget are examined");
     CheckAgainstWalk(found, ExpectedNext(walk, scanner.LastExamined()));
-    Require(scanner.LastExamined() == walk.LastExamined(), "LastExamined names the walk's last position");
+    Require(scanner.LastExamined() == walk.LastExamined(),
+            "LastExamined names the walk's last position");
     Require(scanner.LastExamined() > last_before, "the scan moves forward");
     Require(scanner.Done() == walk.Done(), "the scan ends where the walk ends");
     if (found) {
@@ -164,8 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::uint64_t last = scanner.LastExamined();
-  Require(!scanner.Next({}, 1) && scanner.LastExamined() == last,
-          "a finished scan stays finished");
+  Require(!scanner.Next({}, 1) && scanner.LastExamined() == last, "a finished scan stays finished");
 
   const Totals expected = WalkWithoutBudget(archive);
   Require(totals.count == expected.count && totals.bytes == expected.bytes,

@@ -6,8 +6,7 @@ namespace {
 // Windows orders the colour bits blue, green, red; ANSI numbers its colours
 // with red as bit 0 and blue as bit 2.
 int AnsiColorIndex(unsigned windows_bits) {
-  return ((windows_bits & 4) ? 1 : 0) | ((windows_bits & 2) ? 2 : 0) |
-         ((windows_bits & 1) ? 4 : 0);
+  return ((windows_bits & 4) ? 1 : 0) | ((windows_bits & 2) ? 2 : 0) | ((windows_bits & 1) ? 4 : 0);
 }
 
 }  // namespace

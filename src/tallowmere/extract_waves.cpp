@@ -103,7 +103,8 @@ void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Con
   state.WaveCount = 0;
   state.TotalBytes = 0;
   Archive& archive = *state.ArchiveData;
-  TitleThrottle title(console.host, [&clock] { return clock.MonotonicMs(); }, archive.Size());
+  TitleThrottle title(
+      console.host, [&clock] { return clock.MonotonicMs(); }, archive.Size());
   title.Show(1);
   WaveScanner scanner(archive.Size());
   while (!scanner.Done()) {

@@ -26,11 +26,11 @@ class Exception : public std::exception {
   const void* raise_address_;
 };
 
-#define TALLOWMERE_FAILURE_KIND(Kind, Parent)                                  \
-  class Kind : public Parent {                                                 \
-   public:                                                                     \
-    using Parent::Parent;                                                      \
-    std::string_view KindName() const override { return #Kind; }              \
+#define TALLOWMERE_FAILURE_KIND(Kind, Parent)                    \
+  class Kind : public Parent {                                   \
+   public:                                                       \
+    using Parent::Parent;                                        \
+    std::string_view KindName() const override { return #Kind; } \
   }
 
 TALLOWMERE_FAILURE_KIND(EStreamError, Exception);

@@ -122,9 +122,9 @@ int RunProcess(Platform& platform) {
     return ReportFatalFailure(failure, platform.Process(), console);
   } catch (const std::bad_alloc&) {
     // A text the tool builds did not fit: reported where it was caught.
-    return ReportFatalFailure(EOutOfMemory(std::string(texts::kOutOfMemory),
-                                           reinterpret_cast<const void*>(&RunProcess)),
-                              platform.Process(), console);
+    return ReportFatalFailure(
+        EOutOfMemory(std::string(texts::kOutOfMemory), reinterpret_cast<const void*>(&RunProcess)),
+        platform.Process(), console);
   }
 }
 

@@ -60,8 +60,8 @@ bool BlockHoldsNearHeader(const unsigned char* p) {
 
 // Stops at each 'R' in [from, to) and compares the header there; `to` leaves
 // room for a whole header after its last position.
-std::optional<std::uint64_t> FindHeaderByByte(std::span<const std::byte> window,
-                                              std::uint64_t from, std::uint64_t to) {
+std::optional<std::uint64_t> FindHeaderByByte(std::span<const std::byte> window, std::uint64_t from,
+                                              std::uint64_t to) {
   const auto* base = reinterpret_cast<const unsigned char*>(window.data());
   std::uint64_t at = from;
   while (at < to) {

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "archive_builder.h"
@@ -56,8 +56,8 @@ TEST(ArchiveKinds, FifoFedByAnotherProgramIsReadToItsEnd) {
     const std::unique_ptr<HeldOpen> writer = StartFifoWriter(dir / "a.ras", BytesOf(builder));
     run = RunTool(OptionsIn(dir.path(), {"a.ras"}));
   }
-  EXPECT_EQ(run.out,
-            std::string(kBanner) + ExtractionOutput("a.ras", builder.size(), "", WaveLengths(builder)));
+  EXPECT_EQ(run.out, std::string(kBanner) +
+                         ExtractionOutput("a.ras", builder.size(), "", WaveLengths(builder)));
   EXPECT_EQ(run.exit_code, 0);
   ExpectWaves(dir.path(), builder);
 }
@@ -68,16 +68,16 @@ class LoopDevice {
  public:
   explicit LoopDevice(const fs::path& image) {
     const fs::path name = image.string() + ".device";
-    const std::string command = "losetup -f --show '" + image.string() + "' > '" +
-                                name.string() + "' 2> /dev/null";
+    const std::string command =
+        "losetup -f --show '" + image.string() + "' > '" + name.string() + "' 2> /dev/null";
     if (std::system(command.c_str()) == 0) {
       std::ifstream in(name);
       std::getline(in, device_);
     }
   }
   ~LoopDevice() {
-    if (!device_.empty())
-      [[maybe_unused]] const int status = std::system(("losetup -d " + device_).c_str());
+    if (!device_.empty()) [[maybe_unused]]
+      const int status = std::system(("losetup -d " + device_).c_str());
   }
   const std::string& device() const { return device_; }
 
@@ -121,7 +121,8 @@ TEST(ArchiveKinds, EndlessDeviceEndsOutOfMemoryUnderAMemoryLimit) {
   const ToolRun run = RunTool(options);
   const std::string start = std::string(kBanner) + "Reading archive zero.ras... Exception ";
   EXPECT_EQ(run.out.substr(0, start.size()), start);
-  EXPECT_TRUE(EndsWithReport(run.out, "EOutOfMemory", "Out of memory", ToolPath().filename().string()));
+  EXPECT_TRUE(
+      EndsWithReport(run.out, "EOutOfMemory", "Out of memory", ToolPath().filename().string()));
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zero.ras"}));
 }
@@ -140,7 +141,9 @@ struct CutCase {
   StdoutMode stdout_mode = StdoutMode::kFile;
 };
 
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string ScanningOutput(std::uint64_t size) {
   return std::string(kBanner) + "Reading archive a.ras... Done, loaded " +
@@ -196,21 +199,25 @@ std::uint64_t MakeLongWave(const fs::path& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveCutShortTest,
-    testing::Values(
-        CutCase{"DuringTheScan", MakeLongHole,
-                [](const fs::path&) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); },
-                ScanningOutput},
-        CutCase{"DuringTheScanOnAPipe", MakeLongHole,
-                [](const fs::path&) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); },
-                ScanningOutput, StdoutMode::kHeldPipe},
-        CutCase{"DuringAWavesCopy", MakeLongWave,
-                [](const fs::path& dir) {
-                  for (int tries = 0; tries < 20000 && !fs::exists(dir / "wave1.wav"); ++tries)
-                    std::this_thread::sleep_for(std::chrono::microseconds(500));
-                },
-                [](std::uint64_t size) {
-                  return ScanningOutput(size) + "Writing wave file to wave1.wav... ";
-                }}),
+    testing::Values(CutCase{"DuringTheScan", MakeLongHole,
+                            [](const fs::path&) {
+                              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                            },
+                            ScanningOutput},
+                    CutCase{"DuringTheScanOnAPipe", MakeLongHole,
+                            [](const fs::path&) {
+                              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                            },
+                            ScanningOutput, StdoutMode::kHeldPipe},
+                    CutCase{"DuringAWavesCopy", MakeLongWave,
+                            [](const fs::path& dir) {
+                              for (int tries = 0; tries < 20000 && !fs::exists(dir / "wave1.wav");
+                                   ++tries)
+                                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                            },
+                            [](std::uint64_t size) {
+                              return ScanningOutput(size) + "Writing wave file to wave1.wav... ";
+                            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -39,7 +39,9 @@ TEST_P(CodedErrorTest, ReportsTheFirstFailingCheckAndExitsTwo) {
 }
 
 void Nothing(const fs::path&) {}
-void OneArchive(const fs::path& dir) { WriteFile(dir / "a.ras", "RIFF"); }
+void OneArchive(const fs::path& dir) {
+  WriteFile(dir / "a.ras", "RIFF");
+}
 void ArchiveAndFile(const fs::path& dir) {
   OneArchive(dir);
   WriteFile(dir / "taken", "x");
@@ -48,33 +50,72 @@ void ArchiveAndFile(const fs::path& dir) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CodedErrorTest,
     testing::Values(
-        CodedErrorCase{"WrongExtension", Nothing, {"music.txt"}, 1,
-                       "\tFile is not valid RAS file! - music.txt", {}},
-        CodedErrorCase{"UpperCaseExtension", OneArchive, {"a.RAS"}, 1,
-                       "\tFile is not valid RAS file! - a.RAS", {"a.ras"}},
-        CodedErrorCase{"NameEndingInFullStop", Nothing, {"a."}, 1,
-                       "\tFile is not valid RAS file! - a.", {}},
-        CodedErrorCase{"FullStopOnlyInDirectory", Nothing, {"my.ras/track"}, 1,
-                       "\tFile is not valid RAS file! - my.ras/track", {}},
+        CodedErrorCase{"WrongExtension",
+                       Nothing,
+                       {"music.txt"},
+                       1,
+                       "\tFile is not valid RAS file! - music.txt",
+                       {}},
+        CodedErrorCase{"UpperCaseExtension",
+                       OneArchive,
+                       {"a.RAS"},
+                       1,
+                       "\tFile is not valid RAS file! - a.RAS",
+                       {"a.ras"}},
+        CodedErrorCase{
+            "NameEndingInFullStop", Nothing, {"a."}, 1, "\tFile is not valid RAS file! - a.", {}},
+        CodedErrorCase{"FullStopOnlyInDirectory",
+                       Nothing,
+                       {"my.ras/track"},
+                       1,
+                       "\tFile is not valid RAS file! - my.ras/track",
+                       {}},
         // Quoted blanks count as an argument that trims to nothing.
-        CodedErrorCase{"BlankArgument", Nothing, {"   "}, 1, "\tFile is not valid RAS file! - ", {}},
+        CodedErrorCase{
+            "BlankArgument", Nothing, {"   "}, 1, "\tFile is not valid RAS file! - ", {}},
         // A missing file with the wrong extension is an 01, and nothing is created.
-        CodedErrorCase{"MissingWithWrongExtension", Nothing, {"gone.txt", "newdir"}, 1,
-                       "\tFile is not valid RAS file! - gone.txt", {}},
-        CodedErrorCase{"MissingArchive", Nothing, {"gone.ras", "newdir"}, 2,
-                       "\tFile is not found. - gone.ras", {}},
-        CodedErrorCase{"TrimmedInMessages", Nothing, {" \t gone.ras  "}, 2,
-                       "\tFile is not found. - gone.ras", {}},
+        CodedErrorCase{"MissingWithWrongExtension",
+                       Nothing,
+                       {"gone.txt", "newdir"},
+                       1,
+                       "\tFile is not valid RAS file! - gone.txt",
+                       {}},
+        CodedErrorCase{"MissingArchive",
+                       Nothing,
+                       {"gone.ras", "newdir"},
+                       2,
+                       "\tFile is not found. - gone.ras",
+                       {}},
+        CodedErrorCase{"TrimmedInMessages",
+                       Nothing,
+                       {" \t gone.ras  "},
+                       2,
+                       "\tFile is not found. - gone.ras",
+                       {}},
         CodedErrorCase{"DirectoryNamedLikeAnArchive",
                        [](const fs::path& d) { fs::create_directory(d / "music.ras"); },
-                       {"music.ras"}, 2, "\tFile is not found. - music.ras", {"music.ras"}},
+                       {"music.ras"},
+                       2,
+                       "\tFile is not found. - music.ras",
+                       {"music.ras"}},
         CodedErrorCase{"WildCardMatchingOnlyADirectory",
                        [](const fs::path& d) { fs::create_directory(d / "music.ras"); },
-                       {"m*.ras"}, 2, "\tFile is not found. - m*.ras", {"music.ras"}},
-        CodedErrorCase{"OutputParentMissing", OneArchive, {"a.ras", "no/such"}, 3,
-                       "\tCannot create output directory. - no/such", {"a.ras"}},
-        CodedErrorCase{"OutputNameOfAFile", ArchiveAndFile, {"a.ras", "  taken "}, 3,
-                       "\tCannot create output directory. - taken", {"a.ras", "taken"}}),
+                       {"m*.ras"},
+                       2,
+                       "\tFile is not found. - m*.ras",
+                       {"music.ras"}},
+        CodedErrorCase{"OutputParentMissing",
+                       OneArchive,
+                       {"a.ras", "no/such"},
+                       3,
+                       "\tCannot create output directory. - no/such",
+                       {"a.ras"}},
+        CodedErrorCase{"OutputNameOfAFile",
+                       ArchiveAndFile,
+                       {"a.ras", "  taken "},
+                       3,
+                       "\tCannot create output directory. - taken",
+                       {"a.ras", "taken"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Files dated before 1980 are common on Linux and must still be found.
@@ -84,11 +125,11 @@ TEST(CodedErrors, ArchiveDatedLongAgoIsFound) {
   fixture::ArchiveBuilder builder;
   builder.Junk(20).Wave(wave).Junk(20);
   builder.WriteTo((dir / "old.ras").string());
-  fs::last_write_time(dir / "old.ras", fs::file_time_type::clock::now() -
-                                           std::chrono::hours(24 * 365 * 56));
+  fs::last_write_time(dir / "old.ras",
+                      fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 56));
   const ToolRun run = RunIn(dir.path(), {"old.ras"});
-  EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("old.ras", builder.size(), "",
-                                                             {wave.size()}));
+  EXPECT_EQ(run.out,
+            std::string(kBanner) + ExtractionOutput("old.ras", builder.size(), "", {wave.size()}));
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(ReadFile(dir / "wave1.wav").size(), wave.size());
 }

@@ -48,9 +48,9 @@ TEST_P(RawCommandLineTest, SplitsByTheToolsOwnRules) {
     EXPECT_EQ(run.out, std::string(kBanner) + "Error (01):\r\n" + c.error_detail + "\r\n");
     EXPECT_EQ(run.exit_code, 2);
   } else {
-    EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput(c.archive_shown, builder.size(),
-                                                               c.shown_dir,
-                                                               {builder.waves()[0].length}));
+    EXPECT_EQ(run.out,
+              std::string(kBanner) + ExtractionOutput(c.archive_shown, builder.size(), c.shown_dir,
+                                                      {builder.waves()[0].length}));
     EXPECT_EQ(ReadFile(dir / (c.shown_dir + "wave1.wav")).size(), builder.waves()[0].length);
     EXPECT_EQ(run.exit_code, 0);
   }
@@ -63,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Under the C runtime's rules "" is an empty argument that keeps its place.
         RawCase{"StandalonePairsAreSkipped", R"( "" a.ras "" "" out)", "a.ras", "out\\", ""},
         // Blanks in quotes are one argument, trimmed to nothing: not the usage screen.
-        RawCase{"QuotedStretchOfBlanks", R"( "   ")", "", "",
-                "\tFile is not valid RAS file! - "},
+        RawCase{"QuotedStretchOfBlanks", R"( "   ")", "", "", "\tFile is not valid RAS file! - "},
         // The C runtime would read \" as a quote inside the argument.
         RawCase{"BackslashBeforeClosingQuoteThenMoreText", R"( "my dir\"a.ras out)",
                 "my dir\\a.ras", "out\\", ""},

@@ -37,7 +37,9 @@ std::vector<std::uint64_t> WaveLengths(const fixture::ArchiveBuilder& builder) {
 
 std::filesystem::path g_tool;
 
-const std::filesystem::path& ToolPath() { return g_tool; }
+const std::filesystem::path& ToolPath() {
+  return g_tool;
+}
 
 ToolRun RunIn(const std::filesystem::path& cwd, std::vector<std::string> args) {
   RunOptions options;
@@ -147,7 +149,8 @@ std::string WithSeparator(std::string_view dir) {
 
 testing::AssertionResult EndsWithReport(const std::string& text, std::string_view kind,
                                         std::string_view message, std::string_view module) {
-  const std::string head = "Exception " + std::string(kind) + " in module " + std::string(module) + " at ";
+  const std::string head =
+      "Exception " + std::string(kind) + " in module " + std::string(module) + " at ";
   const std::string tail = ".\n" + std::string(message) + ".\r\n";
   const std::size_t at = text.rfind(head);
   if (at == std::string::npos)

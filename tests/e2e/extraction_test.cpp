@@ -51,9 +51,9 @@ TEST(Extraction, WritesEveryWaveByteForByteAndPrintsEachStep) {
   fs::create_directory(dir / "music");
 
   const ToolRun run = RunIn(dir.path(), {"x_music.ras", WithSeparator("music")});
-  EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("x_music.ras", builder.size(),
-                                                             WithSeparator("music"),
-                                                             WaveLengths(builder)));
+  EXPECT_EQ(run.out,
+            std::string(kBanner) + ExtractionOutput("x_music.ras", builder.size(),
+                                                    WithSeparator("music"), WaveLengths(builder)));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(Entries(dir / "music"),
@@ -69,9 +69,9 @@ TEST(Extraction, DirectoryNamedWithoutSeparatorIsCreatedAndFilledInside) {
   builder.WriteTo((dir / "a.ras").string());
 
   const ToolRun run = RunIn(dir.path(), {"a.ras", " music "});
-  EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("a.ras", builder.size(),
-                                                             WithSeparator("music"),
-                                                             WaveLengths(builder)));
+  EXPECT_EQ(run.out,
+            std::string(kBanner) + ExtractionOutput("a.ras", builder.size(), WithSeparator("music"),
+                                                    WaveLengths(builder)));
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.ras", "music"}));
   ExpectWavesIn(dir / "music", builder);
@@ -99,9 +99,9 @@ TEST(Extraction, ThirdArgumentsDirectoryPartWhenTheSecondIsBlank) {
   fs::create_directory(dir / "data");
   const std::string third = WithSeparator("data") + "list.txt";
   const ToolRun run = RunIn(dir.path(), {"a.ras", "   ", third, "ignored"});
-  EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("a.ras", builder.size(),
-                                                             WithSeparator("data"),
-                                                             WaveLengths(builder)));
+  EXPECT_EQ(run.out,
+            std::string(kBanner) + ExtractionOutput("a.ras", builder.size(), WithSeparator("data"),
+                                                    WaveLengths(builder)));
   EXPECT_EQ(Entries(dir / "data"), std::vector<std::string>{"wave1.wav"});
 }
 
@@ -128,8 +128,8 @@ TEST(Extraction, HeaderRunningPastTheEndDoesNotHideLaterWaves) {
   EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("a.ras", builder.size(), "",
                                                              {stray_length, wave.size()}));
   EXPECT_EQ(ReadFile(dir / "wave1.wav"), Slice(builder.bytes(), 40, stray_length));
-  EXPECT_EQ(ReadFile(dir / "wave2.wav"), Slice(builder.bytes(), builder.waves()[0].offset,
-                                               wave.size()));
+  EXPECT_EQ(ReadFile(dir / "wave2.wav"),
+            Slice(builder.bytes(), builder.waves()[0].offset, wave.size()));
 }
 
 // A second run replaces the files it reaches again and leaves the others.
@@ -153,9 +153,9 @@ TEST(Extraction, NumbersRunPastNineWithoutLeadingZeros) {
   builder.WriteTo((dir / "a.ras").string());
   fs::create_directory(dir / "o");
   const ToolRun run = RunIn(dir.path(), {"a.ras", "o"});
-  EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("a.ras", builder.size(),
-                                                             WithSeparator("o"),
-                                                             WaveLengths(builder)));
+  EXPECT_EQ(run.out,
+            std::string(kBanner) + ExtractionOutput("a.ras", builder.size(), WithSeparator("o"),
+                                                    WaveLengths(builder)));
   EXPECT_EQ(Entries(dir / "o").size(), 11u);
   ExpectWavesIn(dir / "o", builder);
 }
@@ -169,7 +169,8 @@ TEST(Extraction, ArchiveLargerThanTwoGibibytes) {
   {
     std::ofstream out(dir / "big.ras", std::ios::binary);
     out.seekp(static_cast<std::streamoff>(hole));
-    out.write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+    out.write(reinterpret_cast<const char*>(wave.data()),
+              static_cast<std::streamsize>(wave.size()));
     out.write("tail", 4);
   }
   const std::uint64_t size = hole + wave.size() + 4;
@@ -198,8 +199,9 @@ TEST(Extraction, WaveBeyondFourGibInASparseArchive) {
   }
   const ToolRun run = RunIn(dir.path(), {"huge.ras", WithSeparator("out")});
   EXPECT_EQ(run.exit_code, 0) << run.out;
-  EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("huge.ras", kSize, WithSeparator("out"),
-                                                             {wave.waves()[0].length}));
+  EXPECT_EQ(run.out,
+            std::string(kBanner) + ExtractionOutput("huge.ras", kSize, WithSeparator("out"),
+                                                    {wave.waves()[0].length}));
   EXPECT_EQ(ReadFile(dir / "out" / "wave1.wav"),
             Slice(wave.bytes(), wave.waves()[0].offset, wave.waves()[0].length));
 }

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 using fixture::ArchiveBuilder;
 using fixture::MakePcmWave;
 
-std::string ModuleName() { return ToolPath().filename().string(); }
+std::string ModuleName() {
+  return ToolPath().filename().string();
+}
 
 struct FatalCase {
   const char* name;
@@ -49,38 +51,54 @@ TEST_P(FatalReportTest, ContinuesTheOpenLineWithTheReportAndExitsOne) {
   EXPECT_EQ(run.exit_code, 1);
   for (const auto& [file, number, bytes] : GetParam().waves_after) {
     const auto& wave = builder.waves()[number - 1];
-    EXPECT_EQ(ReadFile(dir / file),
-              std::string(reinterpret_cast<const char*>(builder.bytes().data()) + wave.offset, bytes))
+    EXPECT_EQ(
+        ReadFile(dir / file),
+        std::string(reinterpret_cast<const char*>(builder.bytes().data()) + wave.offset, bytes))
         << file;
   }
 }
 
 void Nothing(const fs::path&) {}
 
-std::string Sep(std::string_view dir) { return WithSeparator(dir); }
+std::string Sep(std::string_view dir) {
+  return WithSeparator(dir);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatalReportTest,
     testing::Values(
         // The existence test honours wild cards; opening the archive does not.
-        FatalCase{"ArchiveCannotBeOpened", Nothing, {"*.ras"}, "Reading archive *.ras... ",
-                  "EFOpenError", "Cannot open file *.ras", {}},
+        FatalCase{"ArchiveCannotBeOpened",
+                  Nothing,
+                  {"*.ras"},
+                  "Reading archive *.ras... ",
+                  "EFOpenError",
+                  "Cannot open file *.ras",
+                  {}},
         // A prefix from argument 3 is neither tested nor created.
-        FatalCase{"WaveCannotBeCreatedInMissingDirectory", Nothing,
+        FatalCase{"WaveCannotBeCreatedInMissingDirectory",
+                  Nothing,
                   {"a.ras", "  ", Sep("nodir") + "list.txt"},
                   "Reading archive a.ras... Done, loaded 6 kb.\r\n"
                   "Scanning (this may take up to 5 minutes depending to file size)...\r\n\r\n"
-                  "Writing wave file to " + Sep("nodir") + "wave1.wav... ",
-                  "EFCreateError", "Cannot create file " + Sep("nodir") + "wave1.wav", {}},
+                  "Writing wave file to " +
+                      Sep("nodir") + "wave1.wav... ",
+                  "EFCreateError",
+                  "Cannot create file " + Sep("nodir") + "wave1.wav",
+                  {}},
         // The second wave's name is taken by a directory: the first stays whole.
         FatalCase{"SecondWaveCannotBeCreated",
                   [](const fs::path& d) { fs::create_directories(d / "out" / "wave2.wav"); },
                   {"a.ras", "out"},
                   "Reading archive a.ras... Done, loaded 6 kb.\r\n"
                   "Scanning (this may take up to 5 minutes depending to file size)...\r\n\r\n"
-                  "Writing wave file to " + Sep("out") + "wave1.wav... Done, 1 kb.\r\n"
-                  "Writing wave file to " + Sep("out") + "wave2.wav... ",
-                  "EFCreateError", "Cannot create file " + Sep("out") + "wave2.wav",
+                  "Writing wave file to " +
+                      Sep("out") +
+                      "wave1.wav... Done, 1 kb.\r\n"
+                      "Writing wave file to " +
+                      Sep("out") + "wave2.wav... ",
+                  "EFCreateError",
+                  "Cannot create file " + Sep("out") + "wave2.wav",
                   {{"out/wave1.wav", 1, 2044}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -88,11 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
 // at its default action, as a shell does, so the tool must not die of it.
 struct SizeLimitCase {
   const char* name;
-  std::uint64_t limit;     // bytes
-  std::size_t cut_wave;    // the wave the limit falls inside
+  std::uint64_t limit;   // bytes
+  std::size_t cut_wave;  // the wave the limit falls inside
 };
 
-void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SizeLimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FileSizeLimitTest : public testing::TestWithParam<SizeLimitCase> {};
 
@@ -139,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileSizeLimitTest,
 TEST(FatalReport, ClosedStandardOutputWritesNothingAndExitsOne) {
   TempFolder dir;
   TwoWaves().WriteTo((dir / "a.ras").string());
-  for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                               std::vector<std::string>{"a.ras"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"a.ras"}}) {
     RunOptions options;
     options.tool = ToolPath();
     options.cwd = dir.path();

@@ -42,7 +42,8 @@ void AddWaves(Tree& tree, const std::string& folder, const std::string& archive)
     tree[prefix] = "";
   const std::vector<ReferenceWave> waves = ReferenceWaves(archive);
   for (std::size_t i = 0; i < waves.size(); ++i)
-    tree[prefix + "wave" + std::to_string(i + 1) + ".wav"] = archive.substr(waves[i].offset, waves[i].length);
+    tree[prefix + "wave" + std::to_string(i + 1) + ".wav"] =
+        archive.substr(waves[i].offset, waves[i].length);
 }
 
 // ---------------------------------------------------------------------------
@@ -54,7 +55,9 @@ struct ArchiveCase {
   std::size_t wave_count;  // worked out by hand from the rules
 };
 
-void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ArchiveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HostileArchiveTest : public testing::TestWithParam<ArchiveCase> {};
 
@@ -141,16 +144,18 @@ const std::string kTwoWaves = RiffHeader(8) + "abcd" + RiffHeader(4) + "..";
 struct CommandLineCase {
   const char* name;
   std::vector<std::string> args;
-  std::string work_folder;           // where the tool runs, under the test folder
-  std::string archive_at;            // under the test folder; none when empty
-  std::vector<std::string> folders;  // made beforehand, under the test folder
-  std::string output;                // what follows the banner
+  std::string work_folder;              // where the tool runs, under the test folder
+  std::string archive_at;               // under the test folder; none when empty
+  std::vector<std::string> folders;     // made beforehand, under the test folder
+  std::string output;                   // what follows the banner
   std::optional<std::string> waves_in;  // folder under the test folder that gets the waves
-  bool posix_names = false;  // names that Windows cannot hold or pass on unchanged
-  int exit_code = 0;         // 2 after a coded error
+  bool posix_names = false;             // names that Windows cannot hold or pass on unchanged
+  int exit_code = 0;                    // 2 after a coded error
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HostileCommandLineTest : public testing::TestWithParam<CommandLineCase> {};
 
@@ -194,39 +199,118 @@ std::vector<CommandLineCase> CommandLineCases() {
   const std::string long_dir(4096, 'o');
   const std::string up = WithSeparator("..");
   return {
-      {"ArchivePathOf4096CharactersWithoutTheExtension", {long_name}, ".", "", {},
-       ErrorLines(1, "\tFile is not valid RAS file! - " + long_name), std::nullopt, false, 2},
-      {"ArchivePathOf4096CharactersThatDoesNotExist", {long_archive, "out"}, ".", "", {},
-       ErrorLines(2, "\tFile is not found. - " + long_archive), std::nullopt, false, 2},
-      {"OutputDirOf4096CharactersCannotBeMade", {"a.ras", long_dir}, ".", "a.ras", {},
-       ErrorLines(3, "\tCannot create output directory. - " + long_dir), std::nullopt, false, 2},
+      {"ArchivePathOf4096CharactersWithoutTheExtension",
+       {long_name},
+       ".",
+       "",
+       {},
+       ErrorLines(1, "\tFile is not valid RAS file! - " + long_name),
+       std::nullopt,
+       false,
+       2},
+      {"ArchivePathOf4096CharactersThatDoesNotExist",
+       {long_archive, "out"},
+       ".",
+       "",
+       {},
+       ErrorLines(2, "\tFile is not found. - " + long_archive),
+       std::nullopt,
+       false,
+       2},
+      {"OutputDirOf4096CharactersCannotBeMade",
+       {"a.ras", long_dir},
+       ".",
+       "a.ras",
+       {},
+       ErrorLines(3, "\tCannot create output directory. - " + long_dir),
+       std::nullopt,
+       false,
+       2},
       // No directory part: the waves go to the working folder.
-      {"ThirdArgumentOf4096CharactersWithoutADirectory", {"a.ras", " ", long_name}, ".", "a.ras",
-       {}, TwoWavesOutput("a.ras", ""), "."},
+      {"ThirdArgumentOf4096CharactersWithoutADirectory",
+       {"a.ras", " ", long_name},
+       ".",
+       "a.ras",
+       {},
+       TwoWavesOutput("a.ras", ""),
+       "."},
       {"ControlCharactersAroundArgumentsAreTrimmed",
-       {"\x01\t a.ras \x1f", "\x1e " + WithSeparator("out") + " \x02"}, ".", "a.ras", {},
-       TwoWavesOutput("a.ras", WithSeparator("out")), "out"},
-      {"ControlCharacterInsideTheNames", {"a\x07" "b.ras", "o\x1f" "t"}, ".", "a\x07" "b.ras", {},
-       TwoWavesOutput("a\x07" "b.ras", "o\x1f" "t/"), "o\x1f" "t", true},
-      {"BytesAboveAsciiInTheNames", {"\xC3\xA9t\xE9.ras", "\xD0\xB2\xFF/"}, ".", "\xC3\xA9t\xE9.ras",
-       {}, TwoWavesOutput("\xC3\xA9t\xE9.ras", "\xD0\xB2\xFF/"), "\xD0\xB2\xFF", true},
-      {"BytesAboveAsciiInTheExtension", {"a.r\xC3\xA1s"}, ".", "", {},
-       ErrorLines(1, "\tFile is not valid RAS file! - a.r\xC3\xA1s"), std::nullopt, true, 2},
+       {"\x01\t a.ras \x1f", "\x1e " + WithSeparator("out") + " \x02"},
+       ".",
+       "a.ras",
+       {},
+       TwoWavesOutput("a.ras", WithSeparator("out")),
+       "out"},
+      {"ControlCharacterInsideTheNames",
+       {"a\x07"
+        "b.ras",
+        "o\x1f"
+        "t"},
+       ".",
+       "a\x07"
+       "b.ras",
+       {},
+       TwoWavesOutput("a\x07"
+                      "b.ras",
+                      "o\x1f"
+                      "t/"),
+       "o\x1f"
+       "t",
+       true},
+      {"BytesAboveAsciiInTheNames",
+       {"\xC3\xA9t\xE9.ras", "\xD0\xB2\xFF/"},
+       ".",
+       "\xC3\xA9t\xE9.ras",
+       {},
+       TwoWavesOutput("\xC3\xA9t\xE9.ras", "\xD0\xB2\xFF/"),
+       "\xD0\xB2\xFF",
+       true},
+      {"BytesAboveAsciiInTheExtension",
+       {"a.r\xC3\xA1s"},
+       ".",
+       "",
+       {},
+       ErrorLines(1, "\tFile is not valid RAS file! - a.r\xC3\xA1s"),
+       std::nullopt,
+       true,
+       2},
       // The tool writes where it is pointed, outside the working folder too.
-      {"OutputDirAboveTheWorkingFolder", {"a.ras", up + WithSeparator("outside")}, "work",
-       "work/a.ras", {}, TwoWavesOutput("a.ras", up + WithSeparator("outside")), "outside"},
-      {"OutputDirIsTheParentFolder", {"a.ras", ".."}, "work", "work/a.ras", {},
-       TwoWavesOutput("a.ras", up), "."},
-      {"OutputDirThroughAFolderAndBack", {"a.ras", WithSeparator("sub") + WithSeparator("..") + "out"},
-       ".", "a.ras", {"sub"},
+      {"OutputDirAboveTheWorkingFolder",
+       {"a.ras", up + WithSeparator("outside")},
+       "work",
+       "work/a.ras",
+       {},
+       TwoWavesOutput("a.ras", up + WithSeparator("outside")),
+       "outside"},
+      {"OutputDirIsTheParentFolder",
+       {"a.ras", ".."},
+       "work",
+       "work/a.ras",
+       {},
+       TwoWavesOutput("a.ras", up),
+       "."},
+      {"OutputDirThroughAFolderAndBack",
+       {"a.ras", WithSeparator("sub") + WithSeparator("..") + "out"},
+       ".",
+       "a.ras",
+       {"sub"},
        TwoWavesOutput("a.ras", WithSeparator("sub") + WithSeparator("..") + WithSeparator("out")),
        "out"},
-      {"ArchiveAboveTheWorkingFolder", {up + WithSeparator("arch") + "a.ras", "out"}, "work",
-       "arch/a.ras", {}, TwoWavesOutput(up + WithSeparator("arch") + "a.ras", WithSeparator("out")),
+      {"ArchiveAboveTheWorkingFolder",
+       {up + WithSeparator("arch") + "a.ras", "out"},
+       "work",
+       "arch/a.ras",
+       {},
+       TwoWavesOutput(up + WithSeparator("arch") + "a.ras", WithSeparator("out")),
        "work/out"},
       // Taken as it is, neither tested nor made.
-      {"ThirdArgumentAboveTheWorkingFolder", {"a.ras", " ", up + WithSeparator("data") + "list.txt"},
-       "work", "work/a.ras", {"data"}, TwoWavesOutput("a.ras", up + WithSeparator("data")), "data"},
+      {"ThirdArgumentAboveTheWorkingFolder",
+       {"a.ras", " ", up + WithSeparator("data") + "list.txt"},
+       "work",
+       "work/a.ras",
+       {"data"},
+       TwoWavesOutput("a.ras", up + WithSeparator("data")),
+       "data"},
   };
 }
 

@@ -58,7 +58,9 @@ struct SafetyCase {
   std::string out = "out";
 };
 
-void PrintTo(const SafetyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SafetyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string WaveName(const std::string& out, std::size_t number) {
   return out + "/wave" + std::to_string(number) + ".wav";
@@ -120,11 +122,11 @@ TEST_P(OutputSafetyTest, WritesARegularFileOrRefusesAndLeavesTheArchiveWhole) {
   EXPECT_EQ(run.err, "");
   if (c.refused_wave == 0) {
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(FirstDifference(std::string(kBanner) +
-                                  ExtractionOutput(c.archive, builder.size(), WithSeparator(c.out),
-                                                   {builder.waves()[0].length,
-                                                    builder.waves()[1].length}),
-                              run.out),
+    EXPECT_EQ(FirstDifference(
+                  std::string(kBanner) +
+                      ExtractionOutput(c.archive, builder.size(), WithSeparator(c.out),
+                                       {builder.waves()[0].length, builder.waves()[1].length}),
+                  run.out),
               "");
     EXPECT_EQ(FirstDifference(WithWaves(before, builder, c.out, 2), TreeOf(dir.path())), "");
   } else {
@@ -132,14 +134,13 @@ TEST_P(OutputSafetyTest, WritesARegularFileOrRefusesAndLeavesTheArchiveWhole) {
     const std::string start = OutputBeforeReport(builder, c.archive, c.out, c.refused_wave);
     EXPECT_EQ(FirstDifference(start, run.out.substr(0, start.size())), "");
     EXPECT_EQ(run.out.find("Exception "), start.size());
-    EXPECT_TRUE(EndsWithReport(
-        run.out, "EFCreateError",
-        "Cannot create file " + WithSeparator(c.out) + "wave" + std::to_string(c.refused_wave) +
-            ".wav",
-        ToolPath().filename().string()));
-    EXPECT_EQ(FirstDifference(WithWaves(before, builder, c.out, c.refused_wave - 1),
-                              TreeOf(dir.path())),
-              "");
+    EXPECT_TRUE(EndsWithReport(run.out, "EFCreateError",
+                               "Cannot create file " + WithSeparator(c.out) + "wave" +
+                                   std::to_string(c.refused_wave) + ".wav",
+                               ToolPath().filename().string()));
+    EXPECT_EQ(
+        FirstDifference(WithWaves(before, builder, c.out, c.refused_wave - 1), TreeOf(dir.path())),
+        "");
   }
 }
 
@@ -194,17 +195,16 @@ INSTANTIATE_TEST_SUITE_P(
         // replaced where the system leaves it to the tool, refused where the
         // system itself forbids creating over it.
         SafetyCase{"NeighboursLinkInAStickySharedFolderIsReplaced",
-                   [](Planting& p) { return PlantNeighboursLink(p, false); }, 0,
-                   kWineFollowsLinks, "a.ras", "shared"},
+                   [](Planting& p) { return PlantNeighboursLink(p, false); }, 0, kWineFollowsLinks,
+                   "a.ras", "shared"},
         SafetyCase{"NeighboursLinkInAStickySharedFolderIsRefused",
                    [](Planting& p) { return PlantNeighboursLink(p, true); }, 1, kWineFollowsLinks,
                    "a.ras", "shared"},
         // Refused at once, nothing written to them, no waiting.
-        SafetyCase{"FifoAtWave1",
-                   [](Planting& p) {
-                     return MakeFifo(p.dir / "out" / "wave1.wav") ? "" : "no FIFO here";
-                   },
-                   1, kNoFifoUnderWine},
+        SafetyCase{
+            "FifoAtWave1",
+            [](Planting& p) { return MakeFifo(p.dir / "out" / "wave1.wav") ? "" : "no FIFO here"; },
+            1, kNoFifoUnderWine},
         SafetyCase{"FifoWithAReaderAtWave1",
                    [](Planting& p) {
                      const fs::path fifo = p.dir / "out" / "wave1.wav";

@@ -45,8 +45,8 @@ struct RunOptions {
 
 struct ToolRun {
   int exit_code = -1;
-  std::string out;  // standard output, byte for byte
-  std::string err;  // standard error
+  std::string out;         // standard output, byte for byte
+  std::string err;         // standard error
   bool timed_out = false;  // killed after RunOptions::time_limit
 };
 

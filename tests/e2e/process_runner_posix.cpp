@@ -233,7 +233,11 @@ bool MakeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
   return made;
 }
 
-char Separator() { return '/'; }
-bool IsWindows() { return false; }
+char Separator() {
+  return '/';
+}
+bool IsWindows() {
+  return false;
+}
 
 }  // namespace e2e

@@ -175,8 +175,8 @@ ToolRun RunTool(const RunOptions& options) {
 }
 
 bool MakeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
-  const HANDLE file = ::CreateFileA(path.string().c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileA(path.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return false;
   DWORD ignored = 0;
@@ -188,7 +188,11 @@ bool MakeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
   return made;
 }
 
-char Separator() { return '\\'; }
-bool IsWindows() { return true; }
+char Separator() {
+  return '\\';
+}
+bool IsWindows() {
+  return true;
+}
 
 }  // namespace e2e

@@ -151,9 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](fakes::MemoryFileSystem& f) { f.fail_create_at = "out/wave2.wav"; },
                     "EFCreateError", "Cannot create file out/wave2.wav",
                     "Done, 0 kb.\r\nWriting wave file to out/wave2.wav... ", 2},
-        FailureCase{"Write", [](fakes::MemoryFileSystem& f) { f.write_limit = 10; },
-                    "EWriteError", "Stream write error", "Writing wave file to out/wave1.wav... ",
-                    2}),
+        FailureCase{"Write", [](fakes::MemoryFileSystem& f) { f.write_limit = 10; }, "EWriteError",
+                    "Stream write error", "Writing wave file to out/wave1.wav... ", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -170,8 +169,8 @@ TEST(ExtractWaves, SameWavesThroughAnyWindow) {
                         std::string(70, 'R') + RiffHeader(100000) + Wave(16) + "..";
   const std::vector<std::pair<std::size_t, std::size_t>> expected = {
       {4090, 9000}, {13092, 20}, {13182, 30}, {13194, 16}};
-  for (std::size_t window : {std::size_t{12}, std::size_t{13}, std::size_t{100},
-                             std::size_t{4096}, archive.size()}) {
+  for (std::size_t window :
+       {std::size_t{12}, std::size_t{13}, std::size_t{100}, std::size_t{4096}, archive.size()}) {
     Extraction run(archive, "");
     run.files.window_bytes = window;
     run.Run();

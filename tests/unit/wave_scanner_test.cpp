@@ -63,8 +63,8 @@ class WaveScannerTest : public testing::TestWithParam<ScanCase> {};
 // so that headers fall on every side of a window's edge.
 TEST_P(WaveScannerTest, FindsWavesAndEndsWhereExpected) {
   for (std::uint64_t budget : {std::uint64_t{1} << 20, std::uint64_t{3}, std::uint64_t{1}}) {
-    for (std::size_t window : {kWholeArchive, std::size_t{12}, std::size_t{13}, std::size_t{17},
-                               std::size_t{32}}) {
+    for (std::size_t window :
+         {kWholeArchive, std::size_t{12}, std::size_t{13}, std::size_t{17}, std::size_t{32}}) {
       const ScanResult result = Scan(GetParam().archive, budget, window);
       EXPECT_EQ(result.waves, GetParam().waves) << "budget " << budget << ", window " << window;
       EXPECT_EQ(result.last_examined, GetParam().last_examined)
@@ -155,7 +155,8 @@ TEST(WaveScanner, HugeBudgetDoesNotWrapTheWalkBackwards) {
   const std::string archive = ".." + Wave(16) + "..";
   WaveScanner scanner(archive.size());
   EXPECT_FALSE(scanner.Next(AsBytes(archive), 1));
-  const auto wave = scanner.Next(WindowAt(archive, scanner.NextOffset(), kWholeArchive), UINT64_MAX);
+  const auto wave =
+      scanner.Next(WindowAt(archive, scanner.NextOffset(), kWholeArchive), UINT64_MAX);
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->offset, 2u);
   EXPECT_FALSE(scanner.Next(WindowAt(archive, scanner.NextOffset(), kWholeArchive), UINT64_MAX));

@@ -107,8 +107,8 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
     return {nullptr, OpenFailure::kReadFailed};
   const std::optional<FileIdentity> identity = IdentityOfFile(file.get());
   try {
-    return {std::make_unique<FileArchive>(std::move(file), static_cast<std::uint64_t>(size.QuadPart),
-                                          identity, window_bytes),
+    return {std::make_unique<FileArchive>(
+                std::move(file), static_cast<std::uint64_t>(size.QuadPart), identity, window_bytes),
             OpenFailure::kNone};
   } catch (const std::bad_alloc&) {
     return {nullptr, OpenFailure::kOutOfMemory};

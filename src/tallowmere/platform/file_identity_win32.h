@@ -12,8 +12,7 @@ namespace tallowmere::win32 {
 /// The identity of the file `info` describes: its volume serial number and
 /// its file index.
 inline FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber,
-          std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  return {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
 
 }  // namespace tallowmere::win32

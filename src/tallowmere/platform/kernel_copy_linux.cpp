@@ -26,8 +26,8 @@ KernelCopyResult CopyInKernel(int from, std::uint64_t offset, int to, std::uint6
   KernelCopyResult result;
   auto at = static_cast<off_t>(offset);
   while (result.copied < length) {
-    const std::uint64_t step = std::min<std::uint64_t>(
-        length - result.copied, std::numeric_limits<ssize_t>::max() / 2);
+    const std::uint64_t step =
+        std::min<std::uint64_t>(length - result.copied, std::numeric_limits<ssize_t>::max() / 2);
     const ssize_t n = ::copy_file_range(from, &at, to, nullptr, step, 0);
     if (n > 0) {
       result.copied += static_cast<std::uint64_t>(n);
@@ -37,7 +37,7 @@ KernelCopyResult CopyInKernel(int from, std::uint64_t offset, int to, std::uint6
       continue;
     // 0: the source ended early, or a file system that copies nothing this
     // way; the copy by hand finds out which.
-    result.stop = n == 0                   ? KernelCopyStop::kStopped
+    result.stop = n == 0                     ? KernelCopyStop::kStopped
                   : IsRefusal(errno)         ? KernelCopyStop::kRefused
                   : IsDestinationFull(errno) ? KernelCopyStop::kWriteFailed
                                              : KernelCopyStop::kStopped;

@@ -11,12 +11,12 @@ MemoryArchive::MemoryArchive(std::vector<std::byte> bytes, std::optional<FileIde
 
 ArchiveView MemoryArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::span<const std::byte> rest = std::span<const std::byte>(bytes_).subspan(offset);
-  return {rest.first(std::min(rest.size(), std::max(at_least, window_bytes_))),
-          ReadOutcome::kRead};
+  return {rest.first(std::min(rest.size(), std::max(at_least, window_bytes_))), ReadOutcome::kRead};
 }
 
 CopyOutcome MemoryArchive::CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {
-  const std::span<const std::byte> chunk = std::span<const std::byte>(bytes_).subspan(offset, length);
+  const std::span<const std::byte> chunk =
+      std::span<const std::byte>(bytes_).subspan(offset, length);
   return wave.WriteAll(chunk) ? CopyOutcome::kCopied : CopyOutcome::kWriteFailed;
 }
 

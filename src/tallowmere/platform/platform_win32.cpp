@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tallowmere/command_line.h"
-#include "tallowmere/platform/console_host_win32.h"
 #include "tallowmere/platform/archive_win32.h"
+#include "tallowmere/platform/console_host_win32.h"
 #include "tallowmere/platform/existence_win32.h"
 #include "tallowmere/platform/platform.h"
 #include "tallowmere/platform/std_output_win32.h"
@@ -29,7 +29,8 @@ std::bitset<256> AnsiLeadBytes() {
 std::string ExecutablePath() {
   std::string path(MAX_PATH, '\0');
   for (;;) {
-    const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length =
+        ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length < path.size()) {
       path.resize(length);
       return path;

@@ -22,7 +22,8 @@ class Win32WaveFile : public WaveFile {
   bool WriteAll(std::span<const std::byte> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const DWORD step = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kLargestMove));
+      const DWORD step =
+          static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kLargestMove));
       DWORD moved = 0;
       if (!::WriteFile(file_.get(), bytes.data() + done, step, &moved, nullptr) || moved == 0)
         return false;

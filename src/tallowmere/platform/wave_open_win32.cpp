@@ -38,8 +38,7 @@ KernelHandle ReplaceLink(const std::string& path, DWORD attributes, KernelHandle
 
 bool Empty(const KernelHandle& file) {
   const LARGE_INTEGER start = {};
-  return ::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) &&
-         ::SetEndOfFile(file.get());
+  return ::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.get());
 }
 
 }  // namespace

@@ -31,9 +31,8 @@ ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::uint64_t wanted = std::min<std::uint64_t>(at_least, size_ - offset);
   if (!Holds(offset, wanted)) {
     const bool jumped = offset > window_offset_ + window_length_;
-    const std::uint64_t read_bytes =
-        std::max<std::uint64_t>(wanted, jumped ? std::min<std::uint64_t>(window_bytes_, kAfterJumpBytes)
-                                               : window_bytes_);
+    const std::uint64_t read_bytes = std::max<std::uint64_t>(
+        wanted, jumped ? std::min<std::uint64_t>(window_bytes_, kAfterJumpBytes) : window_bytes_);
     const ReadOutcome read = Fill(offset, std::min<std::uint64_t>(read_bytes, size_ - offset));
     if (read != ReadOutcome::kRead)
       return {{}, read};
