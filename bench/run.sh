@@ -256,7 +256,7 @@ page_faults() {
   printf '%s\t%s\n' "$key" "$(tail -1 "$WORK/time.txt")" >> "$RESULTS/faults.tsv"
 }
 
-WINDOWS=("mmap 1M" "mmap 64M" "pread 1M" "pread 2M" "pread-huge 2M")
+WINDOWS=("mmap 1M" "mmap 64M" "pread 256K" "pread 1M" "pread 2M" "pread-huge 2M")
 
 window_name() { echo "$1" | tr ' ' '-' | tr 'MG' 'mg'; }
 
@@ -268,7 +268,9 @@ run_scanning_scenarios() {
   mapfile -t commands < <(tool_commands "${ARCHIVES[0]}")
   measure "dense-1g.$state" "${commands[@]}" cp "cp ${ARCHIVES[0]} $OUT/" \
     floor "$FLOOR dense-1g.txt ${ARCHIVES[0]} $OUT/" \
-    floor-aligned "$FLOOR dense-1g-aligned.txt ${ARCHIVES[0]} $OUT/"
+    floor-aligned "$FLOOR dense-1g-aligned.txt ${ARCHIVES[0]} $OUT/" \
+    floor-window-1m "$FLOOR --window 1M dense-1g.txt ${ARCHIVES[0]} $OUT/" \
+    floor-window-256k "$FLOOR --window 256K dense-1g.txt ${ARCHIVES[0]} $OUT/"
   peak_rss "dense-1g.$state" "${ARCHIVES[0]}"
   leave_state
 
@@ -424,7 +426,11 @@ write_rows() {
       "wave-dense 1 GiB, $state+cat: the same copies from page-aligned offsets (wave_files_floor) vs cp" \
       "dense-1g.$state#floor-aligned" "dense-1g.$state#cp" \
       "wave-dense 1 GiB, $state+cat: the copies from the waves' own offsets (wave_files_floor) vs cp" \
-      "dense-1g.$state#floor" "dense-1g.$state#cp" >> "$RESULTS/notes.tsv"
+      "dense-1g.$state#floor" "dense-1g.$state#cp" \
+      "wave-dense 1 GiB, $state+cat: the same through the archive's 1 MiB window (--window 1M) vs cp" \
+      "dense-1g.$state#floor-window-1m" "dense-1g.$state#cp" \
+      "wave-dense 1 GiB, $state+cat: the same through a 256 KiB window (--window 256K) vs cp" \
+      "dense-1g.$state#floor-window-256k" "dense-1g.$state#cp" >> "$RESULTS/notes.tsv"
   done
 
   : > "$RESULTS/windows.tsv"

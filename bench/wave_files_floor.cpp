@@ -1,23 +1,42 @@
-// wave_files_floor MANIFEST ARCHIVE PREFIX
+// wave_files_floor [--window SIZE] MANIFEST ARCHIVE PREFIX
 //
 // The floor the benchmark holds the tool's wave writing against: creates
 // PREFIX + "waveN.wav" for the Nth "offset length" line of MANIFEST and fills
 // it from ARCHIVE with the tool's own objects (the archive the POSIX platform
 // opens, the wave file it creates, the archive's copy into it). No scan, no
 // console: what is left is the cost of creating and writing the files.
+//
+// --window SIZE opens the archive with a window of SIZE bytes (K, M or G
+// suffixes) and makes it copy through that window, as it does where the kernel
+// cannot copy from file to file.
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "size_argument.h"
 #include "tallowmere/platform/archive_posix.h"
 #include "tallowmere/platform/platform.h"
 #include "tallowmere/platform/wave_file_posix.h"
 
 namespace {
+
+// A wave file whose descriptor the archive cannot see, so that it copies
+// through its window.
+class WindowCopiedWave : public tallowmere::WaveFile {
+ public:
+  explicit WindowCopiedWave(std::unique_ptr<tallowmere::WaveFile> file) : file_(std::move(file)) {}
+  bool WriteAll(std::span<const std::byte> bytes) override { return file_->WriteAll(bytes); }
+
+ private:
+  std::unique_ptr<tallowmere::WaveFile> file_;
+};
 
 struct WaveRange {
   std::uint64_t offset = 0;
@@ -50,14 +69,21 @@ const char* CopyFailure(tallowmere::CopyOutcome outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: wave_files_floor MANIFEST ARCHIVE PREFIX\n");
+  std::optional<std::uint64_t> window;
+  if (argc == 6 && std::string_view(argv[1]) == "--window") {
+    window = fixture::ParseSize(argv[2]);
+    argv += 2;
+    argc -= 2;
+  }
+  if (argc != 4 || (window && (*window < 12 || *window > (std::uint64_t{1} << 30)))) {
+    std::fprintf(stderr, "usage: wave_files_floor [--window SIZE] MANIFEST ARCHIVE PREFIX\n");
     return 2;
   }
   const std::vector<WaveRange> waves = ReadManifest(argv[1]);
-  // The window the tool itself opens the archive with.
-  tallowmere::OpenedArchive opened =
-      tallowmere::posix::OpenArchive(argv[2], tallowmere::PlatformOptions{}.window_bytes);
+  // Without --window, the window the tool itself opens the archive with.
+  const std::size_t window_bytes =
+      window ? static_cast<std::size_t>(*window) : tallowmere::PlatformOptions{}.window_bytes;
+  tallowmere::OpenedArchive opened = tallowmere::posix::OpenArchive(argv[2], window_bytes);
   if (!opened.archive) {
     std::fprintf(stderr, "wave_files_floor: cannot open %s\n", argv[2]);
     return 1;
@@ -66,13 +92,17 @@ int main(int argc, char** argv) {
   const std::string prefix = argv[3];
   for (std::size_t i = 0; i < waves.size(); ++i) {
     const std::string path = prefix + "wave" + std::to_string(i + 1) + ".wav";
-    const std::unique_ptr<tallowmere::WaveFile> file =
+    std::unique_ptr<tallowmere::WaveFile> file =
         tallowmere::posix::CreateWave(path, archive.Identity());
     if (!file) {
       std::fprintf(stderr, "wave_files_floor: cannot create %s\n", path.c_str());
       return 1;
     }
-    if (const char* failure = CopyFailure(archive.CopyTo(*file, waves[i].offset, waves[i].length))) {
+    if (window)
+      file = std::make_unique<WindowCopiedWave>(std::move(file));
+    const tallowmere::CopyOutcome outcome =
+        archive.CopyTo(*file, waves[i].offset, waves[i].length);
+    if (const char* failure = CopyFailure(outcome)) {
       std::fprintf(stderr, "wave_files_floor: %s: %s\n", path.c_str(), failure);
       return 1;
     }

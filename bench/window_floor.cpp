@@ -125,7 +125,8 @@ class ReadWindows : public Windows {
   std::optional<std::span<const std::byte>> At(std::uint64_t offset) override {
     const std::uint64_t needed = std::min<std::uint64_t>(kHeaderBytes, size_ - offset);
     if (offset < start_ || offset - start_ + needed > length_) {
-      const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(window_, size_ - offset));
+      const auto length =
+          static_cast<std::size_t>(std::min<std::uint64_t>(window_, size_ - offset));
       if (!ReadFully(offset, length))
         return std::nullopt;
       start_ = offset;
