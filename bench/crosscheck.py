@@ -13,10 +13,15 @@ runs on past the wave's end, "shorter" when it stops inside the wave, and
 "past end" when it holds the rest of the archive and more bytes besides (a
 carver that reads beyond the archive's last byte).
 
-Prints one line per tool, then whether tallowmere extracted, byte for byte,
-every wave that any carver found. Exit status 1 when it did not.
+Prints one line per tool, whether tallowmere wrote every placed wave byte for
+byte and nothing else, and whether it extracted, byte for byte, every wave that
+any carver found. Exit status 1 when either does not hold.
+
+The archive is mapped, not read, so that a sparse archive far larger than memory
+can be checked too: only the waves' pages are read.
 """
 
+import mmap
 import os
 import sys
 
@@ -69,7 +74,7 @@ def main(argv):
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
     with open(argv[1], "rb") as archive_file:
-        archive = archive_file.read()
+        archive = mmap.mmap(archive_file.fileno(), 0, access=mmap.ACCESS_READ)
     waves = read_manifest(argv[2])
     waves_by_key = {}
     for index, (offset, length) in enumerate(waves):
@@ -77,11 +82,14 @@ def main(argv):
         waves_by_key.setdefault(key, []).append((index, (offset, length)))
 
     results = []
+    reference_files = None
     for pair in argv[3:]:
         name, folder = pair.split("=", 1)
         found, counts = check_tool(archive, waves_by_key, folder)
         results.append((name, found))
         files = sum(counts.values())
+        if reference_files is None:
+            reference_files = files
         print(f"  {name:<11} {files:>6} files: {len(found):>6} of {len(waves)} placed waves found "
               f"({counts['exact']} exact, {counts['longer']} longer, {counts['shorter']} shorter, "
               f"{counts['past end']} past end), "
@@ -89,15 +97,24 @@ def main(argv):
 
     reference_name, reference = results[0]
     exact_in_reference = {index for index, cut in reference.items() if cut == "exact"}
+    status = 0
+    if len(exact_in_reference) == len(waves) and reference_files == len(waves):
+        print(f"  {reference_name} wrote each of the {len(waves)} placed waves byte for byte, "
+              "and nothing else")
+    else:
+        print(f"  {reference_name} wrote {len(exact_in_reference)} of the {len(waves)} placed "
+              f"waves byte for byte, in {reference_files} files")
+        status = 1
     found_by_others = set().union(*(set(found) for _, found in results[1:]))
     missed = sorted(found_by_others - exact_in_reference)
     if missed:
         print(f"  {reference_name} lacks {len(missed)} wave(s) a carver found, "
               f"first at offset {waves[missed[0]][0]}")
         return 1
-    print(f"  every wave a carver found ({len(found_by_others)}) is among {reference_name}'s "
-          f"{len(exact_in_reference)} byte-for-byte waves")
-    return 0
+    if len(results) > 1:
+        print(f"  every wave a carver found ({len(found_by_others)}) is among {reference_name}'s "
+              f"{len(exact_in_reference)} byte-for-byte waves")
+    return status
 
 
 if __name__ == "__main__":

@@ -1,38 +1,41 @@
-// wave_files_floor MANIFEST ARCHIVE PREFIX
+// wave_files_floor [--window SIZE] MANIFEST ARCHIVE PREFIX
 //
 // The floor the benchmark holds the tool's wave writing against: creates
 // PREFIX + "waveN.wav" for the Nth "offset length" line of MANIFEST and fills
-// it from ARCHIVE the way the tool does on POSIX, file to file in the kernel
-// (a plain write where the kernel refuses). No scan, no console: what is left
-// is the cost of creating and writing the files themselves.
+// it from ARCHIVE with the tool's own objects (the archive the POSIX platform
+// opens, the wave file it creates, the archive's copy into it). No scan, no
+// console: what is left is the cost of creating and writing the files.
+//
+// --window SIZE opens the archive with a window of SIZE bytes (K, M or G
+// suffixes) and makes it copy through that window, as it does where the kernel
+// cannot copy from file to file.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "size_argument.h"
+#include "tallowmere/platform/archive_posix.h"
+#include "tallowmere/platform/platform.h"
+#include "tallowmere/platform/wave_file_posix.h"
 
 namespace {
 
-class Descriptor {
+// A wave file whose descriptor the archive cannot see, so that it copies
+// through its window.
+class WindowCopiedWave : public tallowmere::WaveFile {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int get() const { return fd_; }
+  explicit WindowCopiedWave(std::unique_ptr<tallowmere::WaveFile> file) : file_(std::move(file)) {}
+  bool WriteAll(std::span<const std::byte> bytes) override { return file_->WriteAll(bytes); }
 
  private:
-  int fd_;
+  std::unique_ptr<tallowmere::WaveFile> file_;
 };
 
 struct WaveRange {
@@ -49,53 +52,58 @@ std::vector<WaveRange> ReadManifest(const std::string& path) {
   return waves;
 }
 
-// The kernel copies as far as it will; the rest goes through a buffer.
-bool CopyRange(int from, int to, WaveRange range) {
-  auto offset = static_cast<off_t>(range.offset);
-  std::uint64_t left = range.length;
-  while (left > 0) {
-    const ssize_t n = ::copy_file_range(from, &offset, to, nullptr, left, 0);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
+const char* CopyFailure(tallowmere::CopyOutcome outcome) {
+  switch (outcome) {
+    case tallowmere::CopyOutcome::kCopied:
       break;
-    left -= static_cast<std::uint64_t>(n);
+    case tallowmere::CopyOutcome::kReadFailed:
+      return "the archive could not be read";
+    case tallowmere::CopyOutcome::kCutShort:
+      return "the archive was cut short";
+    case tallowmere::CopyOutcome::kWriteFailed:
+      return "the wave could not be written";
   }
-  std::vector<char> buffer(1 << 16);
-  while (left > 0) {
-    const ssize_t n = ::pread(from, buffer.data(), std::min<std::uint64_t>(left, buffer.size()),
-                              offset);
-    if (n <= 0 || ::write(to, buffer.data(), static_cast<std::size_t>(n)) != n)
-      return false;
-    offset += n;
-    left -= static_cast<std::uint64_t>(n);
-  }
-  return true;
-}
-
-bool WriteWave(int archive, const std::string& path, WaveRange range) {
-  const Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  return out.get() >= 0 && CopyRange(archive, out.get(), range);
+  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: wave_files_floor MANIFEST ARCHIVE PREFIX\n");
+  std::optional<std::uint64_t> window;
+  if (argc == 6 && std::string_view(argv[1]) == "--window") {
+    window = fixture::ParseSize(argv[2]);
+    argv += 2;
+    argc -= 2;
+  }
+  if (argc != 4 || (window && (*window < 12 || *window > (std::uint64_t{1} << 30)))) {
+    std::fprintf(stderr, "usage: wave_files_floor [--window SIZE] MANIFEST ARCHIVE PREFIX\n");
     return 2;
   }
   const std::vector<WaveRange> waves = ReadManifest(argv[1]);
-  const Descriptor archive(::open(argv[2], O_RDONLY | O_CLOEXEC));
-  if (archive.get() < 0) {
-    std::perror(argv[2]);
+  // Without --window, the window the tool itself opens the archive with.
+  const std::size_t window_bytes =
+      window ? static_cast<std::size_t>(*window) : tallowmere::PlatformOptions{}.window_bytes;
+  tallowmere::OpenedArchive opened = tallowmere::posix::OpenArchive(argv[2], window_bytes);
+  if (!opened.archive) {
+    std::fprintf(stderr, "wave_files_floor: cannot open %s\n", argv[2]);
     return 1;
   }
+  tallowmere::Archive& archive = *opened.archive;
   const std::string prefix = argv[3];
   for (std::size_t i = 0; i < waves.size(); ++i) {
     const std::string path = prefix + "wave" + std::to_string(i + 1) + ".wav";
-    if (!WriteWave(archive.get(), path, waves[i])) {
-      std::perror(path.c_str());
+    std::unique_ptr<tallowmere::WaveFile> file =
+        tallowmere::posix::CreateWave(path, archive.Identity());
+    if (!file) {
+      std::fprintf(stderr, "wave_files_floor: cannot create %s\n", path.c_str());
+      return 1;
+    }
+    if (window)
+      file = std::make_unique<WindowCopiedWave>(std::move(file));
+    const tallowmere::CopyOutcome outcome =
+        archive.CopyTo(*file, waves[i].offset, waves[i].length);
+    if (const char* failure = CopyFailure(outcome)) {
+      std::fprintf(stderr, "wave_files_floor: %s: %s\n", path.c_str(), failure);
       return 1;
     }
   }
