@@ -72,8 +72,8 @@ std::vector<Placement> PlacementsFor(std::uint64_t size) {
 void WriteAt(int fd, const fixture::Bytes& bytes, std::uint64_t offset) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + done));
+    const ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -117,8 +117,7 @@ void WriteManifestFile(const std::string& path, const std::vector<Placement>& pl
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<std::uint64_t> size =
-      argc == 4 ? fixture::ParseSize(argv[1]) : std::nullopt;
+  const std::optional<std::uint64_t> size = argc == 4 ? fixture::ParseSize(argv[1]) : std::nullopt;
   if (!size) {
     std::fprintf(stderr, "usage: make_sparse_archive SIZE ARCHIVE MANIFEST\n");
     return 2;

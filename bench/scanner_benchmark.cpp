@@ -65,7 +65,6 @@ BENCHMARK_CAPTURE(ScanArchive, RiffRepeat, ArchiveWriter(fixture::WriteRiffRepea
     ->Apply(Sizes);
 BENCHMARK_CAPTURE(ScanArchive, RiffxRepeat, ArchiveWriter(fixture::WriteRiffxRepeatArchive))
     ->Apply(Sizes);
-BENCHMARK_CAPTURE(ScanArchive, WaveDense, ArchiveWriter(fixture::WriteDenseArchive))
-    ->Apply(Sizes);
+BENCHMARK_CAPTURE(ScanArchive, WaveDense, ArchiveWriter(fixture::WriteDenseArchive))->Apply(Sizes);
 
 BENCHMARK_MAIN();

@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
     }
     if (window)
       file = std::make_unique<WindowCopiedWave>(std::move(file));
-    const tallowmere::CopyOutcome outcome =
-        archive.CopyTo(*file, waves[i].offset, waves[i].length);
+    const tallowmere::CopyOutcome outcome = archive.CopyTo(*file, waves[i].offset, waves[i].length);
     if (const char* failure = CopyFailure(outcome)) {
       std::fprintf(stderr, "wave_files_floor: %s: %s\n", path.c_str(), failure);
       return 1;

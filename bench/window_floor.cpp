@@ -73,8 +73,8 @@ class MappedWindows : public Windows {
       Unmap();
       const std::uint64_t start = offset - offset % kPage;
       const std::uint64_t length = std::min(window_, size_ - start);
-      void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_,
-                             static_cast<off_t>(start));
+      void* address =
+          ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(start));
       if (address == MAP_FAILED)
         return std::nullopt;
       map_ = static_cast<const std::byte*>(address);
@@ -139,8 +139,8 @@ class ReadWindows : public Windows {
   bool ReadFully(std::uint64_t offset, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
-      const ssize_t n = ::pread(fd_, buffer_ + done, length - done,
-                                static_cast<off_t>(offset + done));
+      const ssize_t n =
+          ::pread(fd_, buffer_ + done, length - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR)
         continue;
       if (n <= 0)
