@@ -17,7 +17,7 @@
 
 #include "archive_builder.h"
 #include "e2e_support.h"
-#include "special_files.h"
+#include "file_kinds.h"
 #include "wave_maker.h"
 
 namespace e2e {

@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_TESTS_E2E_SPECIAL_FILES_H_
-#define TALLOWMERE_TESTS_E2E_SPECIAL_FILES_H_
+#ifndef TALLOWMERE_TESTS_E2E_FILE_KINDS_H_
+#define TALLOWMERE_TESTS_E2E_FILE_KINDS_H_
 
 #include <filesystem>
 #include <memory>
@@ -43,4 +43,4 @@ bool SystemRefusesCreateOverLink(const std::filesystem::path& path);
 
 }  // namespace e2e
 
-#endif  // TALLOWMERE_TESTS_E2E_SPECIAL_FILES_H_
+#endif  // TALLOWMERE_TESTS_E2E_FILE_KINDS_H_

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "special_files.h"
+#include "file_kinds.h"
 
 namespace e2e {
 namespace {

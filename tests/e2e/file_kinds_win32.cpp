@@ -1,4 +1,4 @@
-#include "special_files.h"
+#include "file_kinds.h"
 
 // A Windows program has no FIFO in the file system, no device nodes, and no
 // account to hand a file to that the tests could rely on.
