@@ -4,7 +4,7 @@
 # finding: a broken rule, a sanitizer report, a crash, a leak, an input that
 # runs longer than 10 seconds or memory running out.
 #
-# Needs the Debian packages cmake, make, g++ (for its C++ library), clang and
+# Needs the Debian packages cmake, ninja-build, g++ (for its C++ library), clang and
 # libclang-rt-14-dev (libFuzzer and the sanitizer runtimes).
 #
 # The seeds in fuzz/corpus/ are only read. What each target learns goes to
