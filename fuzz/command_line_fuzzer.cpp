@@ -1,5 +1,6 @@
 // Raw command lines through the splitter, the trimming and the path rules of
-// both platforms, as the run driver uses them on the arguments.
+// both platforms, as the run driver uses them on the arguments; and as the
+// UTF-16 text Windows gives, converted to UTF-8 before it is split.
 
 #include <algorithm>
 #include <bitset>
@@ -12,6 +13,7 @@
 #include "require.h"
 #include "tallowmere/command_line.h"
 #include "tallowmere/path_rules.h"
+#include "tallowmere/wide_text.h"
 
 namespace {
 
@@ -180,6 +182,56 @@ void CheckPath(std::string_view path) {
   CheckDoubleBytePathParts(path, windows_932, windows);
 }
 
+// The splitting rules read on UTF-16 code units, as Windows holds the command
+// line: what the tool gets by splitting the UTF-8 text must be these
+// arguments, each converted.
+std::vector<std::u16string> SplitWide(std::u16string_view line) {
+  const auto separator = [](char16_t c) { return c >= 1 && c <= 32; };
+  const std::u16string_view text = line.substr(0, line.find(u'\0'));
+  std::vector<std::u16string> arguments;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < text.size() && (separator(text[i]) || text.substr(i, 2) == u"\"\""))
+      i += separator(text[i]) ? 1 : 2;
+    if (i == text.size())
+      break;
+    std::u16string argument;
+    bool quoted = false;
+    for (; i < text.size() && (quoted || text[i] > 32); ++i) {
+      if (text[i] == u'"')
+        quoted = !quoted;
+      else
+        argument += text[i];
+    }
+    arguments.push_back(argument);
+  }
+  if (!arguments.empty())
+    arguments.erase(arguments.begin());  // the program's name
+  return arguments;
+}
+
+void CheckWide(std::string_view raw) {
+  std::u16string wide;
+  for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+    wide += static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
+                                  static_cast<unsigned char>(raw[i + 1]) << 8);
+  const std::string utf8 = tallowmere::WideToUtf8(wide);
+  Require(tallowmere::Utf8ToWide(utf8) == wide,
+          "every UTF-16 text comes back from UTF-8 unchanged");
+  Require(tallowmere::CompleteUtf8Prefix(utf8) == utf8.size(),
+          "a converted text ends on a whole character");
+  Arguments expected;
+  for (const std::u16string& argument : SplitWide(wide))
+    expected.push_back(tallowmere::WideToUtf8(argument));
+  Require(tallowmere::SplitCommandLine(utf8) == expected,
+          "the UTF-8 text splits as its UTF-16 text does");
+  const std::size_t complete = tallowmere::CompleteUtf8Prefix(raw);
+  Require(complete <= raw.size() && raw.size() - complete <= 3,
+          "at most three bytes wait for the rest of their character");
+  Require(tallowmere::Utf8ToWide(raw).size() <= raw.size(),
+          "no byte gives more than one UTF-16 code unit");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -187,6 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckSplit(raw);
   CheckTrim(raw);
   CheckPath(raw);
+  CheckWide(raw);
   for (const std::string& argument : tallowmere::SplitCommandLine(raw)) {
     CheckTrim(argument);
     CheckPath(argument);

@@ -41,12 +41,12 @@ SECURITY_ATTRIBUTES Inheritable() {
   return attributes;
 }
 
-Handle OpenInheritable(const std::string& path, DWORD access, DWORD disposition) {
+Handle OpenInheritable(const std::filesystem::path& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES attributes = Inheritable();
-  Handle file(::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+  Handle file(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid())
-    throw std::runtime_error("cannot open " + path);
+    throw std::runtime_error("cannot open " + path.string());
   return file;
 }
 
@@ -64,13 +64,13 @@ Handle BrokenPipe() {
 Handle StandardOutput(const RunOptions& options, const std::filesystem::path& out_path) {
   switch (options.stdout_mode) {
     case StdoutMode::kFile:
-      return OpenInheritable(out_path.string(), GENERIC_WRITE, CREATE_ALWAYS);
+      return OpenInheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS);
     case StdoutMode::kClosed:
       return Handle();
     case StdoutMode::kBrokenPipe:
       return BrokenPipe();
     case StdoutMode::kNullDevice:
-      return OpenInheritable("NUL", GENERIC_WRITE, OPEN_EXISTING);
+      return OpenInheritable(L"NUL", GENERIC_WRITE, OPEN_EXISTING);
     case StdoutMode::kHeldPipe:
       break;
   }
@@ -79,10 +79,10 @@ Handle StandardOutput(const RunOptions& options, const std::filesystem::path& ou
 
 // The tool's path as Windows sees it. A path built in by a cross build under
 // Wine is a Unix one; Wine's own converter maps it onto a drive.
-std::string WindowsPath(const std::filesystem::path& tool) {
-  std::string path = tool.string();
+std::wstring WindowsPath(const std::filesystem::path& tool) {
+  const std::string path = tool.string();
   if (path.empty() || path[0] != '/')
-    return path;
+    return tool.wstring();
   using ToDos = WCHAR*(CDECL*)(const char*);
   const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
   const auto to_dos = reinterpret_cast<ToDos>(
@@ -92,17 +92,29 @@ std::string WindowsPath(const std::filesystem::path& tool) {
   WCHAR* dos = to_dos(path.c_str());
   if (dos == nullptr)
     throw std::runtime_error("Wine cannot map " + path);
-  const std::filesystem::path converted(dos);
+  const std::wstring converted(dos);
   ::HeapFree(::GetProcessHeap(), 0, dos);
-  return converted.string();
+  return converted;
 }
 
-std::string CommandLine(const std::string& tool, const RunOptions& options) {
-  std::string line = "\"" + tool + "\"";
+// The tests spell every argument in UTF-8; the tool is handed UTF-16, as a
+// shell hands it any name.
+std::wstring FromUtf8(const std::string& text) {
+  if (text.empty())
+    return {};
+  const int size = static_cast<int>(text.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::wstring CommandLine(const std::wstring& tool, const RunOptions& options) {
+  std::wstring line = L"\"" + tool + L"\"";
   if (options.raw_arguments)
-    return line + *options.raw_arguments;
+    return line + FromUtf8(*options.raw_arguments);
   for (const std::string& arg : options.args)
-    line += " \"" + arg + "\"";
+    line += L" \"" + FromUtf8(arg) + L"\"";
   return line;
 }
 
@@ -110,22 +122,22 @@ std::string CommandLine(const std::string& tool, const RunOptions& options) {
 // limit, and was ended.
 std::optional<DWORD> RunToEnd(const RunOptions& options, HANDLE std_output, HANDLE std_error) {
   SECURITY_ATTRIBUTES attributes = Inheritable();
-  const Handle std_input(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const Handle std_input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        &attributes, OPEN_EXISTING, 0, nullptr));
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = std_input.get();
   startup.hStdOutput = std_output;
   startup.hStdError = std_error;
 
-  const std::string tool = WindowsPath(options.tool);
-  std::string command_line = CommandLine(tool, options);
-  const std::string cwd = options.cwd.string();
+  const std::wstring tool = WindowsPath(options.tool);
+  std::wstring command_line = CommandLine(tool, options);
+  const std::wstring cwd = options.cwd.wstring();
   PROCESS_INFORMATION process = {};
-  if (!::CreateProcessA(tool.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  if (!::CreateProcessW(tool.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         cwd.empty() ? nullptr : cwd.c_str(), &startup, &process))
-    throw std::runtime_error("CreateProcessA failed for " + command_line + ": error " +
+    throw std::runtime_error("CreateProcessW failed for " + options.tool.string() + ": error " +
                              std::to_string(::GetLastError()));
   const Handle process_handle(process.hProcess);
   const Handle thread_handle(process.hThread);
@@ -159,7 +171,7 @@ ToolRun RunTool(const RunOptions& options) {
   ToolRun run;
   {
     Handle std_output = StandardOutput(options, out_path);
-    const Handle std_error = OpenInheritable(err_path.string(), GENERIC_WRITE, CREATE_ALWAYS);
+    const Handle std_error = OpenInheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS);
     const std::optional<DWORD> exit_code = RunToEnd(
         options, std_output.valid() ? std_output.get() : INVALID_HANDLE_VALUE, std_error.get());
     run.timed_out = !exit_code;
@@ -175,7 +187,7 @@ ToolRun RunTool(const RunOptions& options) {
 }
 
 bool MakeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
-  const HANDLE file = ::CreateFileA(path.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return false;

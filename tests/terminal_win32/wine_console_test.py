@@ -15,6 +15,7 @@ import os
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -308,7 +309,44 @@ def interrupted_extraction(pane, args, failures, work_dir):
     failures.check(pane.cursor_visible(), "Ctrl+C: cursor left hidden")
 
 
-CASES = [usage_screen, coded_error, running_extraction, interrupted_extraction]
+def small_wave_archive(path):
+    """Junk, one RIFF WAVE file of 144 bytes, junk; returns the wave's bytes."""
+    samples = bytes(range(100))
+    fmt = b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 8000, 1, 8)
+    wave = b"RIFF" + struct.pack("<I", 4 + len(fmt) + 8 + len(samples)) + b"WAVE" + fmt
+    wave += b"data" + struct.pack("<I", len(samples)) + samples
+    with open(path, "wb") as f:
+        f.write(b"junk" + wave + b"tail")
+    return wave
+
+
+def names_outside_the_code_page(pane, args, failures, work_dir):
+    """Cyrillic, CJK and accented names are found, written and shown as typed,
+    whatever the ANSI code page spells."""
+    # No blank: Wine would quote the argument and double the backslash before
+    # its closing quote, which the tool keeps.
+    folder = "Музыка-é"
+    os.mkdir(os.path.join(work_dir, folder))
+    wave = small_wave_archive(os.path.join(work_dir, folder, "音楽.ras"))
+    archive = folder + "\\音楽.ras"
+    out = folder + "\\出力\\"
+    pane.start([args.wine, args.tool, archive, out], work_dir)
+    pane.wait_for_end(120)
+    rows = parse_cells(pane.screen())
+    check_banner(failures, rows)
+    for text in ("Reading archive %s... Done, loaded 0 kb." % archive,
+                 "Writing wave file to %swave1.wav... Done, 0 kb." % out):
+        failures.check(find_row(rows, text) is not None, "no row %r" % text)
+    written = os.path.join(work_dir, folder, "出力", "wave1.wav")
+    if failures.check(os.path.exists(written), "no wave at %s" % written):
+        with open(written, "rb") as f:
+            failures.check(f.read() == wave, "the wave's bytes differ")
+    check_after_end(failures, pane, "names", "Quillfen - Searching [position %d from %d]" %
+                    (len(wave) + 7, len(wave) + 8))
+
+
+CASES = [usage_screen, coded_error, running_extraction, interrupted_extraction,
+         names_outside_the_code_page]
 
 
 def main():

@@ -10,6 +10,7 @@
 #include "tallowmere/platform/file_identity_win32.h"
 #include "tallowmere/platform/memory_archive.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
+#include "tallowmere/platform/wide_text_win32.h"
 #include "tallowmere/platform/windowed_archive.h"
 
 namespace tallowmere::win32 {
@@ -96,7 +97,7 @@ OpenedArchive ReadWhole(const KernelHandle& file) {
 }  // namespace
 
 OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
-  KernelHandle file(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  KernelHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid())
     return {nullptr, OpenFailure::kCannotOpen};

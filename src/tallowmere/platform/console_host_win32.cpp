@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tallowmere/platform/wide_text_win32.h"
+
 namespace tallowmere::win32 {
 namespace {
 
@@ -45,7 +47,7 @@ void Win32ConsoleHost::Release() {
 }
 
 void Win32ConsoleHost::SetTitle(std::string_view title) {
-  ::SetConsoleTitleA(std::string(title).c_str());
+  ::SetConsoleTitleW(Wide(title).c_str());
 }
 
 bool Win32ConsoleHost::GetCursorInfo(console::CursorInfo* info) {

@@ -3,24 +3,25 @@
 #include <windows.h>
 
 #include "tallowmere/platform/scoped_handle_win32.h"
+#include "tallowmere/platform/wide_text_win32.h"
 
 namespace tallowmere::win32 {
 
 // The first entry the search finds decides, as the wild cards of the last
 // component may match many; its time stamps are never looked at.
 bool FileExists(const std::string& path) {
-  WIN32_FIND_DATAA entry = {};
-  const FindHandle search(::FindFirstFileA(path.c_str(), &entry));
+  WIN32_FIND_DATAW entry = {};
+  const FindHandle search(::FindFirstFileW(Wide(path).c_str(), &entry));
   return search.valid() && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool DirectoryExists(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool MakeDirectory(const std::string& path) {
-  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+  return ::CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
 }
 
 }  // namespace tallowmere::win32

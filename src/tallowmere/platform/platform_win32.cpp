@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -11,29 +10,21 @@
 #include "tallowmere/platform/platform.h"
 #include "tallowmere/platform/std_output_win32.h"
 #include "tallowmere/platform/wave_file_win32.h"
+#include "tallowmere/platform/wide_text_win32.h"
 
 namespace tallowmere {
 namespace {
 
-// Lead bytes of the ANSI code page, so that the second byte of a double-byte
-// character is never taken for a backslash.
-std::bitset<256> AnsiLeadBytes() {
-  std::bitset<256> lead;
-  for (unsigned b = 0; b < 256; ++b)
-    lead[b] = ::IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b)) != 0;
-  return lead;
-}
-
 // The executable as it lies on disk, read into a buffer that grows until the
 // whole path fits.
 std::string ExecutablePath() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
-        ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length < path.size()) {
       path.resize(length);
-      return path;
+      return win32::Narrow(path);
     }
     path.resize(path.size() * 2);
   }
@@ -85,15 +76,23 @@ class Win32ProcessInfo : public ProcessInfo {
 
 class Win32Platform : public Platform {
  public:
+  // Paths are UTF-8 text in the tool, where no byte of a longer character is
+  // below 0x80: none can be taken for a backslash or a colon, so no byte is
+  // marked as a lead byte.
   explicit Win32Platform(const PlatformOptions& options)
-      : paths_(WindowsPathStyle(AnsiLeadBytes())), files_(options.window_bytes) {}
+      : paths_(WindowsPathStyle()), files_(options.window_bytes) {}
 
   console::ConsoleHost& Console() override { return console_; }
   console::OutputDevice& StdOutput() override { return std_output_; }
   const PathStyle& Paths() override { return paths_; }
   // The raw command line, split by the tool's own rules rather than the C
-  // runtime's, which treats backslashes before a quote differently.
-  std::vector<std::string> Arguments() override { return SplitCommandLine(::GetCommandLineA()); }
+  // runtime's, which treats backslashes before a quote differently. The wide
+  // one names every file, the ANSI one only those of its code page; converted
+  // to UTF-8 it splits exactly as the UTF-16 text would, since the splitting
+  // looks only at characters below 0x80 and they keep their single bytes.
+  std::vector<std::string> Arguments() override {
+    return SplitCommandLine(win32::Narrow(::GetCommandLineW()));
+  }
   FileSystem& Files() override { return files_; }
   Clock& Time() override { return clock_; }
   ProcessInfo& Process() override { return process_; }

@@ -43,7 +43,7 @@ class ScopedHandle {
 
 /// A file, pipe or process handle.
 using KernelHandle = ScopedHandle<::CloseHandle>;
-/// A directory search started by FindFirstFileA.
+/// A directory search started by FindFirstFileW.
 using FindHandle = ScopedHandle<::FindClose>;
 
 }  // namespace tallowmere::win32

@@ -1,13 +1,18 @@
 #ifndef TALLOWMERE_PLATFORM_STD_OUTPUT_WIN32_H_
 #define TALLOWMERE_PLATFORM_STD_OUTPUT_WIN32_H_
 
+#include <string>
+
 #include "_console/output_device.h"
 
 namespace tallowmere::win32 {
 
 /// The standard output handle. A console or the null device (both character
 /// devices) is written out per statement; a missing handle cannot be used.
-/// Bytes go out as they are: WriteFile translates no line ends.
+/// The tool's text is UTF-8: a console is given it as UTF-16 (WriteConsoleW), so
+/// every name shows as typed; anything else (a file, a pipe, the null device)
+/// gets the bytes of the ANSI code page, with '?' for a character the code page
+/// cannot spell. No line ends are translated.
 class Win32StdOutput : public console::OutputDevice {
  public:
   console::OutputKind Open() override;
@@ -16,6 +21,10 @@ class Win32StdOutput : public console::OutputDevice {
  private:
   // The handle the stream opened on; it is the process's, never closed here.
   void* handle_ = nullptr;
+  bool console_ = false;
+  // The first bytes of a character that the last write cut off, held until the
+  // rest of it comes with the next.
+  std::string held_;
 };
 
 }  // namespace tallowmere::win32

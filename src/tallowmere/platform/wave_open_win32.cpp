@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tallowmere/platform/file_identity_win32.h"
+#include "tallowmere/platform/wide_text_win32.h"
 
 namespace tallowmere::win32 {
 namespace {
@@ -17,19 +18,19 @@ constexpr DWORD kLinkItselfFlags =
 
 // Unshared, like every file of the tool. Never CREATE_ALWAYS: the file is
 // emptied only once it is known to be one the wave may replace.
-HANDLE CreateUnshared(const std::string& path, DWORD disposition, DWORD flags) {
-  return ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, flags,
+HANDLE CreateUnshared(const std::wstring& path, DWORD disposition, DWORD flags) {
+  return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, flags,
                        nullptr);
 }
 
 // The link is the directory entry a wave replaces: it goes, and the wave is
 // created afresh where it stood. Whatever takes its place in between makes
 // the create fail.
-KernelHandle ReplaceLink(const std::string& path, DWORD attributes, KernelHandle link) {
+KernelHandle ReplaceLink(const std::wstring& path, DWORD attributes, KernelHandle link) {
   link.Reset();
   const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                           ? ::RemoveDirectoryA(path.c_str()) != 0
-                           : ::DeleteFileA(path.c_str()) != 0;
+                           ? ::RemoveDirectoryW(path.c_str()) != 0
+                           : ::DeleteFileW(path.c_str()) != 0;
   if (!removed)
     return KernelHandle();
   return KernelHandle(
@@ -45,14 +46,15 @@ bool Empty(const KernelHandle& file) {
 
 KernelHandle OpenWaveForWriting(const std::string& path,
                                 const std::optional<FileIdentity>& archive) {
-  KernelHandle file(CreateUnshared(path, OPEN_ALWAYS, kLinkItselfFlags));
+  const std::wstring wide_path = Wide(path);
+  KernelHandle file(CreateUnshared(wide_path, OPEN_ALWAYS, kLinkItselfFlags));
   if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK)
     return KernelHandle();
   BY_HANDLE_FILE_INFORMATION info = {};
   if (!::GetFileInformationByHandle(file.get(), &info))
     return KernelHandle();
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-    file = ReplaceLink(path, info.dwFileAttributes, std::move(file));
+    file = ReplaceLink(wide_path, info.dwFileAttributes, std::move(file));
   else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
            (archive && IdentityOf(info) == *archive))
     return KernelHandle();
