@@ -14,7 +14,7 @@ constexpr std::uint32_t kNothingWritten = 101;
 }  // namespace
 
 console::OutputKind Win32StdOutput::Open() {
-  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE handle = ::GetStdHandle(error_stream_ ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
     return console::OutputKind::kUnusable;
   const DWORD type = ::GetFileType(handle);
