@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "e2e_support.h"
 
 namespace e2e {
@@ -39,6 +41,10 @@ struct UsageCase {
   std::vector<std::string> args;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class UsageTest : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageTest, BannerAndUsageScreenExitZeroAndTouchNothing) {
@@ -74,6 +80,10 @@ struct VersionCase {
   const char* name;
   std::vector<std::string> args;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class VersionTest : public testing::TestWithParam<VersionCase> {};
 

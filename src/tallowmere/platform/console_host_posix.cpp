@@ -53,9 +53,12 @@ void WriteFromHandler(std::string_view bytes) {
   errno = saved;
 }
 
+// SA_RESTART: a stop and continue in the middle of a call that waits (the
+// open of a FIFO, a read) is no failure of that call.
 void Catch(int signal_number, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal_number, &action, nullptr);
 }
