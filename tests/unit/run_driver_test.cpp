@@ -317,7 +317,9 @@ TEST(RunProcess, VersionIsOneLineAndNothingElse) {
 
   EXPECT_EQ(RunProcess(platform), 0);
   EXPECT_EQ(platform.output.All(), VersionLine() + "\r\n");
-  EXPECT_THAT(VersionLine(), testing::MatchesRegex("tallowmere [0-9]+(\\.[0-9]+)*"));
+  // The version itself comes from the build; the end-to-end test holds it
+  // against project().
+  EXPECT_THAT(VersionLine(), testing::StartsWith("tallowmere "));
   EXPECT_TRUE(platform.host.titles.empty());
   EXPECT_EQ(platform.host.log, (Args{"alloc", "free"}));
 }
