@@ -268,11 +268,12 @@ def coded_error(pane, args, failures, work_dir):
 
 def hostile_name(pane, args, failures, work_dir):
     # A name that would retitle the window: on the console its control
-    # characters show as '?', and the title stays the tool's.
-    pane.start([args.wine, args.tool, "x\x1b]2;PWNED\x07.ras"], work_dir)
+    # characters show as '?', and the title stays the tool's. The blank makes
+    # Wine quote the argument, in which control characters split nothing.
+    pane.start([args.wine, args.tool, "my x\x1b]2;PWNED\x07.ras"], work_dir)
     pane.wait_for_end(120)
     rows = parse_cells(pane.screen())
-    failures.check(find_row(rows, "File is not found. - x?]2;PWNED?.ras") is not None,
+    failures.check(find_row(rows, "File is not found. - my x?]2;PWNED?.ras") is not None,
                    "hostile name: the name is not shown escaped")
     check_after_end(failures, pane, "hostile name", "Quillfen", expected_status=2)
 
