@@ -1,5 +1,6 @@
 // FormatFailureReport on arbitrary kind names, module names, offsets and
-// messages, held against the report built piece by piece.
+// messages, held against the report built piece by piece; and the module name
+// and message as a console is shown them.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -9,6 +10,7 @@
 
 #include "require.h"
 #include "tallowmere/lines.h"
+#include "tallowmere/shown_value.h"
 
 namespace {
 
@@ -52,5 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole.size() <= kLongestReport && !message.empty())
     Require(report.ends_with(message + (adds_full_stop ? "." : "")) && report.back() == '.',
             "an uncut report ends with the message and a full stop, never two added");
+
+  // On a console: no control character left, C1 in UTF-8 included; never
+  // longer; and what is shown once is shown the same again.
+  for (const std::string* value : {&module, &message}) {
+    const std::string shown = tallowmere::EscapeControls(*value);
+    Require(shown.size() <= value->size(), "escaping never lengthens a value");
+    Require(tallowmere::EscapeControls(shown) == shown, "an escaped value has nothing to escape");
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(shown[i]);
+      Require(byte >= 0x20 && byte != 0x7F, "no C0 control or DEL is shown");
+      if (byte == 0xC2 && i + 1 < shown.size()) {
+        const auto next = static_cast<unsigned char>(shown[i + 1]);
+        Require(next < 0x80 || next > 0x9F, "no C1 control in UTF-8 is shown");
+      }
+    }
+  }
   return 0;
 }

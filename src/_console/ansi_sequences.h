@@ -25,6 +25,11 @@ inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 /// OSC 0: sets the window (and icon) title.
 std::string WindowTitle(std::string_view title);
 
+/// XTWINOPS 22 and 23: push the window and icon titles on the terminal's title
+/// stack, and pop them back. A terminal without a title stack ignores both.
+inline constexpr std::string_view kPushTitle = "\x1b[22;0t";
+inline constexpr std::string_view kPopTitle = "\x1b[23;0t";
+
 }  // namespace console
 
 #endif  // TALLOWMERE_CONSOLE_ANSI_SEQUENCES_H_

@@ -21,8 +21,16 @@ void StdOut::WriteLineUnchecked(std::string_view text) {
 
 void StdOut::Close() {
   if (open_ && held_ > 0)
-    device_.Write(std::string_view(buffer_.data(), held_));
-  held_ = 0;
+    WriteOutBuffer();
+  Check();
+}
+
+std::uint32_t StdOut::CloseUnchecked() {
+  if (open_ && held_ > 0)
+    WriteOutBuffer();
+  const std::uint32_t number = pending_failure_;
+  pending_failure_ = 0;
+  return number;
 }
 
 void StdOut::Statement(std::string_view text, std::string_view ending) {

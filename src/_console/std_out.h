@@ -39,8 +39,13 @@ class StdOut {
   /// `text` and CR LF as one statement whose failure is not acted on: for the
   /// fatal report, which has nowhere left to report to.
   void WriteLineUnchecked(std::string_view text);
-  /// Writes out what is still held; a failure is ignored.
+  /// Writes out what is still held; a failure goes to the handler, as that of
+  /// a statement does: the last block counts like any other.
   void Close();
+  /// Writes out what is still held and returns 0, or the failure number of this
+  /// write or of an unchecked statement before it: for the fatal report, which
+  /// is sent elsewhere when standard output could not take it.
+  std::uint32_t CloseUnchecked();
 
  private:
   void Statement(std::string_view text, std::string_view ending);

@@ -73,4 +73,15 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+Request RequestOf(const std::vector<std::string>& args, bool slash_help) {
+  if (args.size() != 1)
+    return Request::kRun;
+  const std::string_view only = Trim(args[0]);
+  if (only == "--help" || only == "-h" || only == "-?" || (slash_help && only == "/?"))
+    return Request::kHelp;
+  if (only == "--version" || only == "-V")
+    return Request::kVersion;
+  return Request::kRun;
+}
+
 }  // namespace tallowmere

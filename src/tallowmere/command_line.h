@@ -22,6 +22,15 @@ std::vector<std::string> ArgumentsFromArgv(int argc, const char* const* argv);
 /// `text` without the bytes of codes 0 to 32 at either end.
 std::string_view Trim(std::string_view text);
 
+/// What the arguments ask of the tool. No archive name ends in one of the
+/// request's words (they lack the ".ras" ending), so no run is lost to them.
+enum class Request {
+  kRun,      // the usage screen without arguments, else the extraction
+  kHelp,     // --help, -h or -? as the only argument ("/?" too where `slash_help`)
+  kVersion,  // --version or -V as the only argument
+};
+Request RequestOf(const std::vector<std::string>& args, bool slash_help);
+
 }  // namespace tallowmere
 
 #endif  // TALLOWMERE_COMMAND_LINE_H_

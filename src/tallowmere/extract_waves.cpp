@@ -2,6 +2,7 @@
 
 #include "tallowmere/failure.h"
 #include "tallowmere/lines.h"
+#include "tallowmere/shown_value.h"
 #include "tallowmere/texts.h"
 #include "tallowmere/title_throttle.h"
 #include "tallowmere/wave_header.h"
@@ -32,7 +33,7 @@ std::span<const std::byte> ReadWindow(Archive& archive, std::uint64_t offset) {
 // line on the console.
 void ExtractWave(FileSystem& files, Archive& archive, const std::string& prefix,
                  std::uint64_t number, const ArchiveRange& wave, console::Console& console) {
-  console.out.WriteText(WritingWaveLine(prefix, number));
+  console.out.WriteText(WritingWaveLine(Shown(console.host, prefix), number));
   WriteWave(files, prefix + WaveFileName(number), archive, wave);
   console.out.WriteLine(WaveDoneLine(wave.length));
 }
@@ -58,7 +59,7 @@ void PrintSummary(std::uint64_t wave_count, std::uint64_t total_bytes, console::
 
 std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
                                      console::Console& console) {
-  console.out.WriteText(ReadingArchiveLine(path));
+  console.out.WriteText(ReadingArchiveLine(Shown(console.host, path)));
 
   OpenedArchive opened = files.OpenArchive(path);
   switch (opened.failure) {

@@ -2,6 +2,7 @@
 #define TALLOWMERE_FATAL_REPORT_H_
 
 #include "_console/console_ops.h"
+#include "_console/output_device.h"
 #include "tallowmere/failure.h"
 #include "tallowmere/platform/process_info.h"
 
@@ -9,9 +10,11 @@ namespace tallowmere {
 
 /// Ends the run for a failure nothing else handled: brings the cursor back,
 /// writes the two-line report where the cursor stands, writes out what standard
-/// output still holds (failures ignored) and returns exit status 1. The console
-/// is not released. When a debugger should have the failure, it is raised again.
-int ReportFatalFailure(const Exception& failure, ProcessInfo& process, console::Console& console);
+/// output still holds and returns exit status 1. When standard output cannot
+/// take the report, `std_error` gets it. The console is not released. When a
+/// debugger should have the failure, it is raised again.
+int ReportFatalFailure(const Exception& failure, ProcessInfo& process, console::Console& console,
+                       console::OutputDevice& std_error);
 
 }  // namespace tallowmere
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tallowmere/version.h"
+
 namespace tallowmere {
 namespace {
 
@@ -19,6 +21,10 @@ std::string Decimal(std::uint64_t value) {
 }
 
 }  // namespace
+
+std::string VersionLine() {
+  return Cat("tallowmere ", kVersion);
+}
 
 std::string Kb(std::uint64_t bytes) {
   return Decimal(bytes / 1024);

@@ -11,6 +11,9 @@
 // lines_test.cpp the place to test it. Texts without a value are in texts.h.
 namespace tallowmere {
 
+/// "tallowmere VERSION": the answer to --version.
+std::string VersionLine();
+
 /// Bytes shown as whole kb (1024 bytes), rounded down: "1050" bytes is "1".
 std::string Kb(std::uint64_t bytes);
 

@@ -33,11 +33,11 @@ std::string Concat(std::string_view a, char b) {
 }  // namespace
 
 PathStyle PosixPathStyle() {
-  return PathStyle{"/", '/', "/", {}};
+  return PathStyle{"/", '/', "/", {}, false};
 }
 
 PathStyle WindowsPathStyle(const std::bitset<256>& lead_bytes) {
-  return PathStyle{"\\:", '\\', "\\/:", lead_bytes};
+  return PathStyle{"\\:", '\\', "\\/:", lead_bytes, true};
 }
 
 std::string_view ExtensionOf(std::string_view path, const PathStyle& style) {

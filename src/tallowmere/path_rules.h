@@ -17,6 +17,8 @@ struct PathStyle {
   /// Lead bytes of the code page's double-byte characters: the byte after one is
   /// never taken for a delimiter.
   std::bitset<256> lead_bytes;
+  /// Whether "/?" asks for help, as it does of the system's own commands.
+  bool slash_help;
 };
 
 /// '/' paths: backslash and colon are ordinary characters.

@@ -9,6 +9,7 @@
 #include "tallowmere/fatal_report.h"
 #include "tallowmere/lines.h"
 #include "tallowmere/output_prefix.h"
+#include "tallowmere/shown_value.h"
 #include "tallowmere/texts.h"
 
 namespace tallowmere {
@@ -63,16 +64,17 @@ void ReportError(Console& console, std::string_view heading, std::string_view de
 bool CheckArguments(const std::string& archive_path, const std::vector<std::string>& args,
                     const PathStyle& paths, FileSystem& files, Console& console) {
   if (ExtensionOf(archive_path, paths) != texts::kArchiveExtension) {
-    ReportError(console, texts::kError01, NotRasFileDetail(archive_path));
+    ReportError(console, texts::kError01, NotRasFileDetail(Shown(console.host, archive_path)));
     return false;
   }
   if (!files.FileExists(archive_path)) {
-    ReportError(console, texts::kError02, FileNotFoundDetail(archive_path));
+    ReportError(console, texts::kError02, FileNotFoundDetail(Shown(console.host, archive_path)));
     return false;
   }
   const std::optional<std::string> directory = OutputDirectory(args);
   if (directory && !files.DirectoryExists(*directory) && !files.MakeDirectory(*directory)) {
-    ReportError(console, texts::kError03, CannotCreateDirectoryDetail(*directory));
+    ReportError(console, texts::kError03,
+                CannotCreateDirectoryDetail(Shown(console.host, *directory)));
     return false;
   }
   return true;
@@ -86,13 +88,21 @@ constexpr int kCodedErrorStatus = 2;
 
 int RunTool(RunState& state, const std::vector<std::string>& args, const PathStyle& paths,
             FileSystem& files, Clock& clock, Console& console) {
+  const Request request = RequestOf(args, paths.slash_help);
   console.host.Allocate();
+  if (request == Request::kVersion) {
+    // One line for scripts and package checks: no title, no cursor, no banner.
+    console.out.WriteLine(VersionLine());
+    console.out.Close();
+    console.host.Release();
+    return 0;
+  }
   console.host.SetTitle(texts::kTitle);
   console::SetCursorVisible(console, false);
   PrintBanner(console);
 
   int status = 0;
-  if (args.empty()) {
+  if (args.empty() || request == Request::kHelp) {
     PrintUsage(console);
   } else {
     state.ArchivePath = std::string(Trim(args[0]));
@@ -106,8 +116,10 @@ int RunTool(RunState& state, const std::vector<std::string>& args, const PathSty
 
   // A user's terminal is never left without a cursor.
   console::SetCursorVisible(console, true);
-  console.host.Release();
+  // Before the console is let go: the last block can fail like any other, and
+  // the report of that failure still needs the console.
   console.out.Close();
+  console.host.Release();
   return status;
 }
 
@@ -119,12 +131,12 @@ int RunProcess(Platform& platform) {
     return RunTool(state, platform.Arguments(), platform.Paths(), platform.Files(), platform.Time(),
                    console);
   } catch (const Exception& failure) {
-    return ReportFatalFailure(failure, platform.Process(), console);
+    return ReportFatalFailure(failure, platform.Process(), console, platform.StdError());
   } catch (const std::bad_alloc&) {
     // A text the tool builds did not fit: reported where it was caught.
     return ReportFatalFailure(
         EOutOfMemory(std::string(texts::kOutOfMemory), reinterpret_cast<const void*>(&RunProcess)),
-        platform.Process(), console);
+        platform.Process(), console, platform.StdError());
   }
 }
 

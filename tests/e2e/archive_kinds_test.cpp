@@ -5,6 +5,7 @@
 // success for a source it could not read whole.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "archive_builder.h"
 #include "e2e_support.h"
@@ -105,18 +108,92 @@ TEST(ArchiveKinds, BlockDeviceIsReadToItsEnd) {
 }
 
 // The sanitizers reserve terabytes of address space up front: under an
-// address-space limit their build cannot start at all.
+// address-space or data limit their build cannot start at all, and their
+// shadow memory and quarantine grow outside what the tool counts.
 constexpr bool kSanitized = TALLOWMERE_SANITIZED != 0;
+// Only the Linux build reads what its control group allows (the portable
+// build has the plain fallback).
+constexpr bool kReadsControlGroups = TALLOWMERE_LINUX_CALLS != 0;
 
-TEST(ArchiveKinds, EndlessDeviceEndsOutOfMemoryUnderAMemoryLimit) {
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+// A control group of its own with a memory limit, made for one test and
+// removed after it; `folder` stays empty where none can be made, and `why`
+// says why.
+struct LimitedControlGroup {
+  fs::path folder;
+  std::string why;
+
+  explicit LimitedControlGroup(std::uint64_t limit) {
+    // The test's own group in each hierarchy that can hold a memory limit:
+    // the unified one ("0::PATH", memory.max) and the version 1 memory
+    // controller ("N:memory:PATH", memory.limit_in_bytes).
+    std::ifstream groups("/proc/self/cgroup");
+    std::vector<std::pair<fs::path, std::string>> candidates;
+    for (std::string line; std::getline(groups, line);) {
+      const std::size_t first = line.find(':');
+      const std::size_t second = line.find(':', first + 1);
+      if (first == std::string::npos || second == std::string::npos)
+        continue;
+      const std::string controllers = line.substr(first + 1, second - first - 1);
+      const std::string path = line.substr(second + 1);
+      if (controllers.empty()) {
+        for (const char* mount : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"})
+          candidates.push_back({fs::path(mount + path), "memory.max"});
+      } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+        candidates.push_back({fs::path("/sys/fs/cgroup/memory" + path), "memory.limit_in_bytes"});
+      }
+    }
+    const std::string name = "tallowmere-e2e-" + std::to_string(::getpid());
+    for (const auto& [parent, limit_file] : candidates) {
+      std::error_code error;
+      const fs::path group = parent / name;
+      if (!fs::create_directory(group, error))
+        continue;
+      std::ofstream(group / limit_file) << limit;
+      std::ifstream written(group / limit_file);
+      std::uint64_t read_back = 0;
+      if (written >> read_back && read_back == limit) {
+        folder = group;
+        return;
+      }
+      fs::remove(group, error);
+    }
+    why =
+        "no control group with a memory limit can be made here (needs root and a writable "
+        "memory controller under /sys/fs/cgroup)";
+  }
+  ~LimitedControlGroup() {
+    std::error_code error;
+    if (!folder.empty())
+      fs::remove(folder, error);
+  }
+};
+
+// An endless source under each bound of the process's memory: the tool stops
+// reading while it still has room to report, instead of being killed by the
+// system's out-of-memory killer or failing without a word.
+struct MemoryBoundCase {
+  const char* name;
+  // Bounds the run; returns why it cannot here, or nothing.
+  std::function<std::string(RunOptions&, std::unique_ptr<LimitedControlGroup>&)> bound;
+};
+
+void PrintTo(const MemoryBoundCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EndlessDeviceTest : public testing::TestWithParam<MemoryBoundCase> {};
+
+TEST_P(EndlessDeviceTest, EndsOutOfMemoryWithItsReport) {
   if (IsWindows())
     GTEST_SKIP() << kPosixOnly;
-  if (kSanitized)
-    GTEST_SKIP() << "the sanitizer build cannot run under an address-space limit";
   TempFolder dir;
   fs::create_symlink("/dev/zero", dir / "zero.ras");
   RunOptions options = OptionsIn(dir.path(), {"zero.ras"});
-  options.memory_limit = std::uint64_t{512} << 20;
+  std::unique_ptr<LimitedControlGroup> group;
+  if (const std::string why = GetParam().bound(options, group); !why.empty())
+    GTEST_SKIP() << why;
 
   const ToolRun run = RunTool(options);
   const std::string start = std::string(kBanner) + "Reading archive zero.ras... Exception ";
@@ -125,6 +202,57 @@ TEST(ArchiveKinds, EndlessDeviceEndsOutOfMemoryUnderAMemoryLimit) {
       EndsWithReport(run.out, "EOutOfMemory", "Out of memory", ToolPath().filename().string()));
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zero.ras"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndlessDeviceTest,
+    testing::Values(
+        MemoryBoundCase{"AddressSpaceLimit",
+                        [](RunOptions& options, auto&) -> std::string {
+                          if (kSanitized)
+                            return "the sanitizer build cannot run under an address-space limit";
+                          options.memory_limit = 512 * kMiB;
+                          return "";
+                        }},
+        MemoryBoundCase{"DataLimit",
+                        [](RunOptions& options, auto&) -> std::string {
+                          if (kSanitized)
+                            return "the sanitizer build cannot run under a data limit";
+                          options.data_limit = 256 * kMiB;
+                          return "";
+                        }},
+        MemoryBoundCase{"ControlGroupMemoryLimit",
+                        [](RunOptions& options, auto& group) -> std::string {
+                          if (!kReadsControlGroups)
+                            return "this build does not read control groups (plain POSIX)";
+                          if (kSanitized)
+                            return "the sanitizer's shadow memory and quarantine are charged "
+                                   "to the group beyond what the tool counts";
+                          group = std::make_unique<LimitedControlGroup>(96 * kMiB);
+                          options.control_group = group->folder;
+                          return group->why;
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file of sysfs says it holds 4,096 bytes and holds a line: it is read to
+// its end like a file of /proc, and the size shown is what it held.
+TEST(ArchiveKinds, FileWhoseContentsAreMadeUpIsReadToItsEnd) {
+  if (IsWindows())
+    GTEST_SKIP() << kPosixOnly;
+  if (!kReadsControlGroups)
+    GTEST_SKIP() << "this build cannot tell file systems apart (plain POSIX)";
+  const fs::path made_up = "/sys/kernel/mm/transparent_hugepage/enabled";
+  std::error_code error;
+  if (fs::file_size(made_up, error) != 4096)
+    GTEST_SKIP() << made_up << " is missing or does not state 4,096 bytes here";
+  const std::string held = ReadFile(made_up);
+  ASSERT_LT(held.size(), 1024u);
+  TempFolder dir;
+  fs::create_symlink(made_up, dir / "s.ras");
+
+  const ToolRun run = RunTool(OptionsIn(dir.path(), {"s.ras", "out"}));
+  EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("s.ras", held.size(), "out/", {}));
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 // Another program shortens the archive while the tool reads it: the run ends

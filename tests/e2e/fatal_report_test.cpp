@@ -156,7 +156,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileSizeLimitTest,
                                          SizeLimitCase{"InsideTheSecondWave", 3000, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FatalReport, ClosedStandardOutputWritesNothingAndExitsOne) {
+// Standard output in a file leaves in blocks of 128 bytes, the last at the
+// end of the run. A file size limit (ulimit -f) inside any block, the last one
+// included, loses a line: the run fails, and the report goes to standard
+// error since standard output cannot take it either.
+struct LostLogCase {
+  const char* name;
+  std::size_t block_from_end;  // 1 for the last block
+};
+
+void PrintTo(const LostLogCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LostLogTest : public testing::TestWithParam<LostLogCase> {};
+
+TEST_P(LostLogTest, EndsWithStatusOneAndTheReportOnStandardError) {
+  if (IsWindows())
+    GTEST_SKIP() << "no file size limit for a child process here";
+  constexpr std::size_t kBlock = 128;
+  TempFolder dir;
+  // Forty small waves: a log of some 2 kB, and no wave near the limit.
+  ArchiveBuilder builder;
+  for (int i = 0; i < 40; ++i)
+    builder.Junk(7).Wave(MakePcmWave(20));
+  builder.WriteTo((dir / "a.ras").string());
+  const std::string log =
+      std::string(kBanner) + ExtractionOutput("a.ras", builder.size(), "", WaveLengths(builder));
+  ASSERT_GT(log.size(), 3 * kBlock);
+  const std::size_t last_block = (log.size() - 1) / kBlock * kBlock;
+  const std::size_t limit = last_block - (GetParam().block_from_end - 1) * kBlock + 5;
+
+  RunOptions options;
+  options.tool = ToolPath();
+  options.cwd = dir.path();
+  options.args = {"a.ras"};
+  options.file_size_limit = limit;
+  const ToolRun run = RunTool(options);
+
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, log.substr(0, limit));
+  EXPECT_TRUE(EndsWithReport(run.err, "EInOutError", "I/O error 27", ModuleName()));
+  EXPECT_EQ(run.err.find("Exception "), 0u) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostLogTest,
+                         testing::Values(LostLogCase{"InsideTheLastBlock", 1},
+                                         LostLogCase{"InsideTheSecondLastBlock", 2},
+                                         LostLogCase{"InsideTheThirdLastBlock", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FatalReport, ClosedStandardOutputSendsTheReportToStandardErrorAndExitsOne) {
   TempFolder dir;
   TwoWaves().WriteTo((dir / "a.ras").string());
   for (const std::vector<std::string>& args :
@@ -168,13 +218,14 @@ TEST(FatalReport, ClosedStandardOutputWritesNothingAndExitsOne) {
     options.stdout_mode = StdoutMode::kClosed;
     const ToolRun run = RunTool(options);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(EndsWithReport(run.err, "EInOutError", "I/O error 103", ModuleName()));
+    EXPECT_EQ(run.err.find("Exception "), 0u) << run.err;
   }
   // The first statement failed: the run never got to the archive.
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.ras"});
 }
 
-TEST(FatalReport, PipeWithoutReaderEndsWithStatusOneAndNoReport) {
+TEST(FatalReport, PipeWithoutReaderEndsWithStatusOneAndTheReportOnStandardError) {
   TempFolder dir;
   TwoWaves().WriteTo((dir / "a.ras").string());
   RunOptions options;
@@ -184,7 +235,12 @@ TEST(FatalReport, PipeWithoutReaderEndsWithStatusOneAndNoReport) {
   options.stdout_mode = StdoutMode::kBrokenPipe;
   const ToolRun run = RunTool(options);
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "");
+  // The message is the system's own error number for the pipe: "I/O error N".
+  const std::string head = "Exception EInOutError in module " + ModuleName() + " at ";
+  ASSERT_EQ(run.err.rfind(head, 0), 0u) << run.err;
+  const std::string message = run.err.substr(head.size() + 8);
+  EXPECT_EQ(message.rfind(".\nI/O error ", 0), 0u) << run.err;
+  EXPECT_EQ(message.find(".\r\n"), message.size() - 3) << run.err;
 }
 
 TEST(FatalReport, ReportLongerThan1023CharactersIsCut) {

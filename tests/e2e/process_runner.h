@@ -35,6 +35,12 @@ struct RunOptions {
   /// Largest address space the tool may have, in bytes, as `ulimit -v` sets
   /// it; 0 for no limit. POSIX only.
   std::uint64_t memory_limit = 0;
+  /// Largest data segment the tool may have, in bytes, as `ulimit -d` sets
+  /// it; 0 for no limit. POSIX only.
+  std::uint64_t data_limit = 0;
+  /// A control group's folder that the tool is started in, as a container
+  /// starts its programs; empty for the test's own. Linux only.
+  std::filesystem::path control_group;
   /// Called once the tool's own program is running, before the runner waits
   /// for its end. With kHeldPipe, a tool that prints more than a page waits
   /// meanwhile. POSIX only.

@@ -104,6 +104,17 @@ void DefaultSignals() {
     const rlimit limit{options.memory_limit, options.memory_limit};
     ::setrlimit(RLIMIT_AS, &limit);
   }
+  if (options.data_limit > 0) {
+    const rlimit limit{options.data_limit, options.data_limit};
+    ::setrlimit(RLIMIT_DATA, &limit);
+  }
+  if (!options.control_group.empty()) {
+    const std::string pid = std::to_string(::getpid());
+    const int procs = ::open((options.control_group / "cgroup.procs").c_str(), O_WRONLY);
+    if (procs < 0 || ::write(procs, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size()))
+      _exit(125);
+    ::close(procs);
+  }
   DefaultSignals();
   std::vector<std::string> storage{options.tool.string()};
   storage.insert(storage.end(), options.args.begin(), options.args.end());

@@ -161,6 +161,8 @@ ToolRun RunTool(const RunOptions& options) {
     throw std::logic_error("file_size_limit is not available on Windows");
   if (options.memory_limit > 0)
     throw std::logic_error("memory_limit is not available on Windows");
+  if (options.data_limit > 0 || !options.control_group.empty())
+    throw std::logic_error("data_limit and control_group are not available on Windows");
   if (options.on_start || options.stdout_mode == StdoutMode::kHeldPipe)
     throw std::logic_error("on_start and kHeldPipe are not available on Windows");
   const std::filesystem::path dir = std::filesystem::temp_directory_path();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "e2e_support.h"
 
 namespace e2e {
@@ -39,6 +41,10 @@ struct UsageCase {
   std::vector<std::string> args;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class UsageTest : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageTest, BannerAndUsageScreenExitZeroAndTouchNothing) {
@@ -52,7 +58,47 @@ TEST_P(UsageTest, BannerAndUsageScreenExitZeroAndTouchNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsageTest,
                          testing::Values(UsageCase{"NoArguments", {}},
-                                         UsageCase{"OnlyEmptyArguments", {"", "", ""}}),
+                                         UsageCase{"OnlyEmptyArguments", {"", "", ""}},
+                                         UsageCase{"LongHelp", {"--help"}},
+                                         UsageCase{"ShortHelp", {"-h"}},
+                                         UsageCase{"QuestionMarkHelp", {"-?"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "/?" asks for help only where the system's own commands take it so; on
+// POSIX it is a path like any other, and not an archive's.
+TEST(Usage, SlashQuestionMarkIsHelpOnWindowsOnly) {
+  TempFolder dir;
+  const ToolRun run = RunIn(dir.path(), {"/?"});
+  const std::string expected = IsWindows()
+                                   ? std::string(kUsageScreen)
+                                   : "Error (01):\r\n\tFile is not valid RAS file! - /?\r\n";
+  EXPECT_EQ(run.out, std::string(kBanner) + expected);
+  EXPECT_EQ(run.exit_code, IsWindows() ? 0 : 2);
+}
+
+struct VersionCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class VersionTest : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionTest, IsOneLineWithTheProjectsVersion) {
+  TempFolder dir;
+  const ToolRun run = RunIn(dir.path(), GetParam().args);
+  EXPECT_EQ(run.out, "tallowmere " TALLOWMERE_PROJECT_VERSION "\r\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VersionTest,
+                         testing::Values(VersionCase{"Long", {"--version"}},
+                                         VersionCase{"Short", {"-V"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Usage, NullDeviceTakesEverythingWithoutFailing) {

@@ -7,6 +7,7 @@ usage: terminal_test.py TOOL MAKE_ARCHIVE [--tmux PATH] [unittest names...]
 
 import argparse
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -20,7 +21,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from screen_cells import BRIGHT_RED, BRIGHT_YELLOW, DEFAULT, GREEN, Row  # noqa: E402
-from tmux_pane import HEIGHT, WIDTH, PaneState, TmuxServer  # noqa: E402
+from tmux_pane import HEIGHT, SHELL_TITLE, WIDTH, PaneState, TmuxServer  # noqa: E402
 
 TOOL = ""
 MAKE_ARCHIVE = ""
@@ -117,8 +118,8 @@ class UsageScreenTest(RunInTempDir):
                 self.assertEqual(row.colours(0, len(label)), {BRIGHT_YELLOW})
                 self.assertEqual(row.colours(len(label)), {DEFAULT})
 
-    def test_title_is_set_and_cursor_shown_again_at_the_end(self):
-        self.assertEqual(self.run_result.pane.title, TITLE)
+    def test_title_given_back_and_cursor_shown_again_at_the_end(self):
+        self.assertEqual(self.run_result.pane.title, SHELL_TITLE)
         self.assert_ended_cleanly()
 
 
@@ -143,7 +144,7 @@ class CodedErrorTest(unittest.TestCase):
                 self.assertEqual(heading_row.colours(), {BRIGHT_RED})
                 self.assertEqual(only_row(run.rows, detail).colours(), {BRIGHT_RED})
                 self.assertEqual(run.status, 2)
-                self.assertEqual(run.pane.title, TITLE)
+                self.assertEqual(run.pane.title, SHELL_TITLE)
                 self.assertTrue(run.pane.cursor_visible)
 
 
@@ -168,14 +169,10 @@ class ExtractionTest(RunInTempDir):
         self.assertEqual(row.first_column(), (WIDTH - len(summary)) // 2)
         self.assertEqual(row.colours(), {GREEN})
 
-    def test_title_keeps_the_last_position_examined(self):
-        last_wave_end = max(offset + length for offset, length in self.waves)
-        self.assertLess(last_wave_end, self.archive_size,
-                        "the archive must end in bytes after its last wave")
-        # Positions count from 1; the scan stops one short of the archive's last byte.
-        n = self.archive_size
-        self.assertEqual(self.run_result.pane.title,
-                         f"Quillfen - Searching [position {n - 1} from {n}]")
+    def test_title_is_given_back_at_the_end(self):
+        # The progress title goes with the tool: the terminal's title stack
+        # gives back the one the shell had.
+        self.assertEqual(self.run_result.pane.title, SHELL_TITLE)
 
     def test_cursor_is_shown_again_at_the_end(self):
         self.assert_ended_cleanly()
@@ -211,6 +208,7 @@ class CursorWhileRunningTest(unittest.TestCase):
                     ended = pane.state()
                     self.assertFalse(ended.dead)
                     self.assertTrue(ended.cursor_visible, "the tool left the cursor hidden")
+                    self.assertEqual(ended.title, SHELL_TITLE)
 
 
 class CutShortTest(unittest.TestCase):
@@ -225,15 +223,81 @@ class CutShortTest(unittest.TestCase):
                 pane = server.start_tool(TOOL, ["hole.ras", "out"], cwd=workdir)
                 pane.wait_for_row("Scanning (this may take up to 5 minutes depending to file size)...")
                 self.assertIsNone(pane.ended_status(), "the scan ended before the cut")
+                pane.wait_for_state("the progress title",
+                                    lambda state: state.title.startswith("Quillfen - Searching"))
                 os.truncate(archive, 4096)
                 self.assertEqual(pane.wait_for_end(), 1)
                 ended = pane.state()
                 self.assertTrue(ended.cursor_visible, "the tool left the cursor hidden")
+                self.assertEqual(ended.title, SHELL_TITLE)
                 text = [row.text.rstrip() for row in pane.rows()]
                 report = [i for i, line in enumerate(text) if line.startswith("Exception EReadError")]
                 self.assertEqual(len(report), 1, "\n".join(text))
                 self.assertEqual(text[report[0] + 1],
                                  "The archive was cut short by another program while in use.")
+
+
+# A RIFF WAVE header with a size of 4: a 12-byte wave the tool must write.
+TINY_WAVE = b"RIFF" + (4).to_bytes(4, "little") + b"WAVE"
+
+
+class HostileNamesTest(unittest.TestCase):
+    """Names from outside the tool are shown with '?' for each control
+    character: a name cannot switch the screen, retitle it or hide the cursor."""
+
+    # (case, files to make, arguments, text the screen shows)
+    CASES = [
+        ("alternate screen", ["song\x1b[?1049h.ras"], ["song\x1b[?1049h.ras", "out"],
+         "Reading archive song?[?1049h.ras... Done, loaded 0 kb."),
+        ("title", [], ["x\x1b]2;PWNED\x07.ras"], "File is not found. - x?]2;PWNED?.ras"),
+        ("hidden cursor", ["a.ras"], ["a.ras", " ", "nodir\x1b[?25l/l.txt"],
+         "Writing wave file to nodir?[?25l/wave1.wav... "),
+    ]
+
+    def test_names_cannot_drive_the_terminal(self):
+        for name, files, args, shown in self.CASES:
+            with self.subTest(case=name), \
+                    tempfile.TemporaryDirectory(prefix="tallowmere-term-") as workdir:
+                for file_name in files:
+                    with open(os.path.join(workdir, file_name), "wb") as f:
+                        f.write(TINY_WAVE)
+                run = run_to_end(args, workdir)
+                screen = "".join(row.text.rstrip() for row in run.rows)
+                self.assertIn(shown, screen)
+                self.assertFalse(run.pane.alternate_screen, "a name switched the screen")
+                self.assertTrue(run.pane.cursor_visible, "a name hid the cursor")
+                self.assertEqual(run.pane.title, SHELL_TITLE)
+
+
+class StopAndContinueTest(unittest.TestCase):
+    """Ctrl+Z in a shell with job control: the prompt has its cursor while the
+    tool is stopped, the tool hides it again once continued with `fg`."""
+
+    def test_cursor_shown_while_stopped_and_hidden_again_on_fg(self):
+        with tempfile.TemporaryDirectory(prefix="tallowmere-term-") as workdir:
+            # A FIFO nobody writes to keeps the tool waiting in its load.
+            os.mkfifo(os.path.join(workdir, "x.ras"))
+            with TmuxServer(TMUX, workdir) as server:
+                pane = server.start_shell(workdir)
+                pane.wait_for_row("$")
+                pane.send_keys(" ".join(shlex.quote(a) for a in [TOOL, "x.ras", "out"]), "Enter")
+                pane.wait_for_row("Reading archive x.ras...")
+                self.assertFalse(pane.state().cursor_visible)
+
+                pane.send_keys("C-z")
+                pane.wait_for_state("the cursor back at the prompt",
+                                    lambda state: state.cursor_visible)
+                pane.send_keys("fg", "Enter")
+                pane.wait_for_state("the cursor hidden again",
+                                    lambda state: not state.cursor_visible)
+                self.assertEqual(pane.state().title, TITLE)
+
+                # Still waiting in its load: the stop broke none of its calls.
+                pane.send_keys("C-c")
+                pane.wait_for_state("the tool's end", lambda state: state.cursor_visible)
+                pane.wait_for_state("the shell's title", lambda state: state.title == SHELL_TITLE)
+                text = "\n".join(row.text for row in pane.rows())
+                self.assertNotIn("Exception", text)
 
 
 def main() -> int:

@@ -33,6 +33,11 @@ _SESSION = "tool"
 _ENDED = "ended "
 
 
+# The title the pane's shell sets before it starts the tool: the one the tool
+# must give back when it ends.
+SHELL_TITLE = "shell title"
+
+
 class PaneState(NamedTuple):
     title: str
     cursor_visible: bool
@@ -40,6 +45,7 @@ class PaneState(NamedTuple):
     window_name: str
     width: int
     height: int
+    alternate_screen: bool
 
 
 class ToolPane:
@@ -62,9 +68,10 @@ class ToolPane:
         fields = self._server.command(
             "display-message", "-p", "-t", _SESSION,
             "\t".join(["#{pane_title}", "#{cursor_flag}", "#{pane_dead}", "#{window_name}",
-                       "#{pane_width}", "#{pane_height}"])).rstrip("\n").split("\t")
-        title, cursor, dead, window_name, width, height = fields
-        return PaneState(title, cursor == "1", dead == "1", window_name, int(width), int(height))
+                       "#{pane_width}", "#{pane_height}", "#{alternate_on}"])).rstrip("\n").split("\t")
+        title, cursor, dead, window_name, width, height, alternate = fields
+        return PaneState(title, cursor == "1", dead == "1", window_name, int(width), int(height),
+                         alternate == "1")
 
     def rows(self) -> List[Row]:
         """The whole screen with its history, as rows of coloured cells."""
@@ -82,6 +89,9 @@ class ToolPane:
 
     def wait_for_end(self) -> int:
         return wait_until(self.ended_status, "the tool to end", self._describe)
+
+    def wait_for_state(self, what: str, probe: Callable[[PaneState], bool]) -> None:
+        wait_until(lambda: probe(self.state()), what, self._describe)
 
     def wait_for_row(self, text: str) -> None:
         wait_until(lambda: any(row.text.strip() == text for row in self.rows()),
@@ -148,6 +158,7 @@ class TmuxServer:
         # starts, so the tool still sees SIGINT as not ignored.
         script = " ".join([
             "trap : INT;",
+            r"printf '\033]2;%s\033\\' " + shlex.quote(SHELL_TITLE) + ";",
             "sh -c 'echo $$ > \"$0\"; exec \"$@\"'",
             shlex.quote(pid_file), shlex.quote(tool), *map(shlex.quote, args), ";",
             r"""printf '\033k""" + _ENDED + r"""%s\033\\' "$?";""",
@@ -157,6 +168,18 @@ class TmuxServer:
         self.command("new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT), "-s", _SESSION,
                      "-c", cwd, script)
         return ToolPane(self, pid_file)
+
+    def start_shell(self, cwd: str) -> ToolPane:
+        """An interactive shell with job control, as a user has: Ctrl+Z stops
+        the job in the foreground and `fg` continues it. Its prompt is "$ "."""
+        script = " ".join([
+            r"printf '\033]2;%s\033\\' " + shlex.quote(SHELL_TITLE) + ";",
+            "exec env PS1='$ ' sh -i",
+        ])
+        self._started = True
+        self.command("new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT), "-s", _SESSION,
+                     "-c", cwd, script)
+        return ToolPane(self, os.path.join(self._workdir, "tool.pid"))
 
     def _base(self) -> List[str]:
         return [self._tmux, "-S", self._socket, "-f", self._config]

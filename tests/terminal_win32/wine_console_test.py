@@ -267,6 +267,18 @@ def coded_error(pane, args, failures, work_dir):
     check_after_end(failures, pane, "error 01", "Quillfen", expected_status=2)
 
 
+def hostile_name(pane, args, failures, work_dir):
+    # A name that would retitle the window: on the console its control
+    # characters show as '?', and the title stays the tool's. The blank makes
+    # Wine quote the argument, in which control characters split nothing.
+    pane.start([args.wine, args.tool, "my x\x1b]2;PWNED\x07.ras"], work_dir)
+    pane.wait_for_end(120)
+    rows = parse_cells(pane.screen())
+    failures.check(find_row(rows, "File is not found. - my x?]2;PWNED?.ras") is not None,
+                   "hostile name: the name is not shown escaped")
+    check_after_end(failures, pane, "hostile name", "Quillfen", expected_status=2)
+
+
 def make_big_archive(work_dir):
     path = os.path.join(work_dir, "zeros.ras")
     with open(path, "wb") as f:
@@ -345,7 +357,7 @@ def names_outside_the_code_page(pane, args, failures, work_dir):
                     (len(wave) + 7, len(wave) + 8))
 
 
-CASES = [usage_screen, coded_error, running_extraction, interrupted_extraction,
+CASES = [usage_screen, coded_error, hostile_name, running_extraction, interrupted_extraction,
          names_outside_the_code_page]
 
 

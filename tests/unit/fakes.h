@@ -226,6 +226,8 @@ class FakePlatform : public Platform {
   PathStyle paths = PosixPathStyle();
   RecordingConsole host;
   RecordingOutput output;
+  /// Standard error: a file, written only when standard output fails.
+  RecordingOutput error_output;
   MemoryFileSystem files;
   FixedClock clock;
   FixedProcess process;
@@ -239,6 +241,7 @@ class FakePlatform : public Platform {
 
   console::ConsoleHost& Console() override { return host; }
   console::OutputDevice& StdOutput() override { return output; }
+  console::OutputDevice& StdError() override { return error_output; }
   const PathStyle& Paths() override { return paths; }
   std::vector<std::string> Arguments() override { return arguments; }
   FileSystem& Files() override { return files; }

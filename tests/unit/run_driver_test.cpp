@@ -14,6 +14,7 @@
 
 #include "fakes.h"
 #include "support/riff_bytes.h"
+#include "tallowmere/command_line.h"
 #include "tallowmere/lines.h"
 
 namespace tallowmere {
@@ -181,6 +182,146 @@ TEST(RunProcess, StandardOutputThatCannotBeWrittenEndsWithStatusOneBeforeTheChec
   EXPECT_TRUE(platform.output.writes.empty());
   EXPECT_TRUE(platform.files.made_directories.empty());
   EXPECT_EQ(platform.files.files.size(), 1u);
+}
+
+// A name from outside cannot drive the terminal: on a console its control
+// characters show as '?'; in a file it keeps its exact bytes.
+TEST(RunProcess, OutsideValuesAreEscapedOnAConsoleOnly) {
+  const std::string hostile = "x\x1b]2;PWNED\a";
+  for (const bool on_console : {true, false}) {
+    SCOPED_TRACE(on_console ? "console" : "file");
+    fakes::FakePlatform platform;
+    platform.host.is_console = on_console;
+    platform.output.kind =
+        on_console ? console::OutputKind::kCharacter : console::OutputKind::kOther;
+    platform.arguments = {hostile + ".txt"};
+    const std::string shown = on_console ? "x?]2;PWNED?" : hostile;
+
+    EXPECT_EQ(RunProcess(platform), 2);
+    EXPECT_THAT(
+        platform.output.All(),
+        testing::EndsWith("Error (01):\r\n\tFile is not valid RAS file! - " + shown + ".txt\r\n"));
+  }
+}
+
+TEST(RunProcess, FatalReportEscapesThePathOnAConsole) {
+  fakes::FakePlatform platform;
+  const std::string archive = "song\x1b[?1049h.ras";
+  platform.arguments = {archive, "out"};
+  platform.files.files[archive] = kArchive;
+  platform.files.open_failure = OpenFailure::kCannotOpen;
+
+  EXPECT_EQ(RunProcess(platform), 1);
+  EXPECT_THAT(platform.output.All(),
+              testing::EndsWith("Reading archive song?[?1049h.ras... "
+                                "Exception EFOpenError in module tallowmere at 00001234.\n"
+                                "Cannot open file song?[?1049h.ras.\r\n"));
+  EXPECT_TRUE(platform.error_output.writes.empty());
+}
+
+// The last block of a file or a pipe leaves at the end of the run; when it
+// cannot, the run has failed like any other lost line: status 1, and the
+// report, which standard output cannot take either, on standard error.
+TEST(RunProcess, FailedLastBlockEndsWithStatusOneAndTheReportOnStandardError) {
+  std::size_t writes = 0;
+  {
+    fakes::FakePlatform platform;
+    platform.output.kind = console::OutputKind::kOther;
+    platform.arguments = {"a.ras"};
+    platform.files.files["a.ras"] = kArchive;
+    ASSERT_EQ(RunProcess(platform), 0);
+    writes = platform.output.writes.size();
+  }
+  fakes::FakePlatform platform;
+  platform.output.kind = console::OutputKind::kOther;
+  platform.error_output.kind = console::OutputKind::kOther;
+  platform.arguments = {"a.ras"};
+  platform.files.files["a.ras"] = kArchive;
+  platform.output.failures[writes - 1] = 27;
+  // The report goes into a fresh block, which fails as well.
+  platform.output.failures[writes] = 27;
+
+  EXPECT_EQ(RunProcess(platform), 1);
+  EXPECT_EQ(platform.error_output.All(),
+            "Exception EInOutError in module tallowmere at 00001234.\nI/O error 27.\r\n");
+}
+
+TEST(RunProcess, ReportThatStandardOutputTakesGoesNowhereElse) {
+  fakes::FakePlatform platform;
+  platform.output.kind = console::OutputKind::kOther;
+  platform.arguments = {"a.ras"};
+  platform.files.files["a.ras"] = kArchive;
+  platform.files.open_failure = OpenFailure::kCannotOpen;
+
+  EXPECT_EQ(RunProcess(platform), 1);
+  EXPECT_THAT(platform.output.All(), testing::EndsWith("Cannot open file a.ras.\r\n"));
+  EXPECT_TRUE(platform.error_output.writes.empty());
+  EXPECT_EQ(platform.error_output.opens, 0);
+}
+
+TEST(RunProcess, UnusableStandardOutputSendsTheReportToStandardError) {
+  fakes::FakePlatform platform;
+  platform.output.kind = console::OutputKind::kUnusable;
+  platform.error_output.kind = console::OutputKind::kCharacter;
+  platform.arguments = {"a.ras"};
+
+  EXPECT_EQ(RunProcess(platform), 1);
+  EXPECT_EQ(platform.error_output.All(),
+            "Exception EInOutError in module tallowmere at 00001234.\nI/O error 103.\r\n");
+}
+
+struct RequestCase {
+  const char* name;
+  PathStyle paths;
+  Args args;
+  Request request;
+};
+
+class RequestTest : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(RequestTest, OnlyALoneRequestWordIsARequest) {
+  EXPECT_EQ(RequestOf(GetParam().args, GetParam().paths.slash_help), GetParam().request);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestTest,
+    testing::Values(RequestCase{"LongHelp", kPosix, {"--help"}, Request::kHelp},
+                    RequestCase{"ShortHelp", kPosix, {"-h"}, Request::kHelp},
+                    RequestCase{"QuestionMark", kPosix, {"-?"}, Request::kHelp},
+                    RequestCase{"SlashQuestionMarkOnWindows", kWindows, {"/?"}, Request::kHelp},
+                    RequestCase{"SlashQuestionMarkIsAPathOnPosix", kPosix, {"/?"}, Request::kRun},
+                    RequestCase{"LongVersion", kPosix, {"--version"}, Request::kVersion},
+                    RequestCase{"ShortVersion", kWindows, {"-V"}, Request::kVersion},
+                    RequestCase{"TrimmedLikeEveryArgument", kPosix, {" --help\t"}, Request::kHelp},
+                    RequestCase{"NotAlone", kPosix, {"--help", "out"}, Request::kRun},
+                    RequestCase{"CaseMatters", kPosix, {"-H"}, Request::kRun},
+                    RequestCase{"LowerCaseVIsNoVersion", kPosix, {"-v"}, Request::kRun},
+                    RequestCase{"NoArguments", kPosix, {}, Request::kRun}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunProcess, HelpShowsTheBannerAndUsageScreenLikeNoArguments) {
+  fakes::FakePlatform without_arguments;
+  ASSERT_EQ(RunProcess(without_arguments), 0);
+  fakes::FakePlatform platform;
+  platform.arguments = {"--help"};
+
+  EXPECT_EQ(RunProcess(platform), 0);
+  EXPECT_EQ(platform.output.All(), without_arguments.output.All());
+  EXPECT_THAT(platform.output.All(), HasSubstr("USAGE: tallowmere.exe [ras_file]"));
+  EXPECT_EQ(platform.host.titles, without_arguments.host.titles);
+}
+
+TEST(RunProcess, VersionIsOneLineAndNothingElse) {
+  fakes::FakePlatform platform;
+  platform.arguments = {"--version"};
+
+  EXPECT_EQ(RunProcess(platform), 0);
+  EXPECT_EQ(platform.output.All(), VersionLine() + "\r\n");
+  // The version itself comes from the build; the end-to-end test holds it
+  // against project().
+  EXPECT_THAT(VersionLine(), testing::StartsWith("tallowmere "));
+  EXPECT_TRUE(platform.host.titles.empty());
+  EXPECT_EQ(platform.host.log, (Args{"alloc", "free"}));
 }
 
 }  // namespace

@@ -99,13 +99,39 @@ TEST(StdOut, HandlerHearsOfEachFailedStatementAtItsEnd) {
   EXPECT_EQ(told, std::vector<std::int32_t>{28});
 }
 
-TEST(StdOut, UncheckedStatementAndCloseIgnoreFailures) {
+TEST(StdOut, UncheckedStatementAndCloseTellTheFailureInsteadOfRaisingIt) {
   RecordingOutput device;
   device.kind = OutputKind::kOther;
   device.failures[0] = 5;
   StdOut out(device, ThrowWriteFailure);
   out.WriteLineUnchecked("report");
-  EXPECT_NO_THROW(out.Close());
+  EXPECT_EQ(out.CloseUnchecked(), 5u);
+  EXPECT_EQ(out.CloseUnchecked(), 0u);  // told once
+}
+
+TEST(StdOut, UncheckedStatementOnUnusableOutputIsToldAtClose) {
+  RecordingOutput device;
+  device.kind = OutputKind::kUnusable;
+  StdOut out(device, ThrowWriteFailure);
+  out.WriteLineUnchecked("report");
+  EXPECT_EQ(out.CloseUnchecked(), StdOut::kNotOpen);
+}
+
+// The last block is written out at Close, and its failure counts like that of
+// any statement.
+TEST(StdOut, FailedLastBlockGoesToTheHandlerAtClose) {
+  RecordingOutput device;
+  device.kind = OutputKind::kOther;
+  device.failures[0] = 27;
+  StdOut out(device, ThrowWriteFailure);
+  out.WriteLine("summary");
+  try {
+    out.Close();
+    FAIL() << "no failure reported";
+  } catch (const WriteFailure& e) {
+    EXPECT_EQ(e.number, 27);
+  }
+  EXPECT_TRUE(device.writes.empty());
 }
 
 }  // namespace

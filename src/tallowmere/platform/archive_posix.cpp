@@ -13,7 +13,9 @@
 #include "tallowmere/platform/descriptor_posix.h"
 #include "tallowmere/platform/file_identity_posix.h"
 #include "tallowmere/platform/kernel_copy_posix.h"
+#include "tallowmere/platform/made_up_contents_posix.h"
 #include "tallowmere/platform/memory_archive.h"
+#include "tallowmere/platform/memory_budget_posix.h"
 #include "tallowmere/platform/wave_file_posix.h"
 #include "tallowmere/platform/windowed_archive.h"
 
@@ -78,30 +80,35 @@ class FileArchive : public WindowedArchive {
   bool kernel_copy_refused_ = false;
 };
 
-// Memory that a source read whole may take: no more than the machine has, so
-// that an endless source (a link to /dev/zero) ends in EOutOfMemory rather
-// than in the system's out-of-memory killer.
-std::uint64_t PhysicalMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page_size = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page_size <= 0)
-    return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+constexpr std::size_t kReadStep = std::size_t{1} << 20;
+
+// The next capacity of a full buffer of `capacity` bytes: twice as much, but
+// never so much that the old and the new buffer together, both held while the
+// bytes move, pass `budget`; 0 when not even one more step fits. So an endless
+// source (a link to /dev/zero) ends in EOutOfMemory rather than in the
+// system's out-of-memory killer.
+std::uint64_t NextCapacity(std::uint64_t capacity, std::uint64_t budget) {
+  if (capacity >= budget)
+    return 0;
+  const std::uint64_t wanted = std::max<std::uint64_t>(2 * capacity, capacity + kReadStep);
+  const std::uint64_t next = std::min(wanted, budget - capacity);
+  return next >= capacity + kReadStep ? next : 0;
 }
 
 // Reads a source to its end: its size is what it holds, not what the system
 // tells up front.
 OpenedArchive ReadWhole(const Descriptor& fd, FileIdentity identity) {
-  constexpr std::size_t kStep = std::size_t{1} << 20;
-  const std::uint64_t limit = PhysicalMemory();
+  const std::uint64_t budget = MemoryBudget();
   std::vector<std::byte> bytes;
   std::size_t held = 0;
   for (;;) {
-    if (bytes.size() - held < kStep) {
-      if (bytes.size() + kStep > limit)
+    if (held == bytes.size()) {
+      const std::uint64_t next = NextCapacity(bytes.capacity(), budget);
+      if (next == 0 || next > std::numeric_limits<std::size_t>::max())
         return {nullptr, OpenFailure::kOutOfMemory};
       try {
-        bytes.resize(bytes.size() + kStep);
+        bytes.reserve(static_cast<std::size_t>(next));
+        bytes.resize(bytes.capacity());
       } catch (const std::bad_alloc&) {
         return {nullptr, OpenFailure::kOutOfMemory};
       }
@@ -116,7 +123,9 @@ OpenedArchive ReadWhole(const Descriptor& fd, FileIdentity identity) {
     held += static_cast<std::size_t>(n);
   }
   bytes.resize(held);
-  bytes.shrink_to_fit();
+  // Giving back the spare room copies the bytes once more.
+  if (bytes.capacity() + held <= budget)
+    bytes.shrink_to_fit();
   return {std::make_unique<MemoryArchive>(std::move(bytes), identity), OpenFailure::kNone};
 }
 
@@ -129,7 +138,7 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
     return {nullptr, OpenFailure::kCannotOpen};
   const FileIdentity identity = IdentityOf(st);
   std::uint64_t size = 0;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && !ContentsMadeUpWhenRead(fd.get())) {
     size = static_cast<std::uint64_t>(st.st_size);
   } else if (S_ISBLK(st.st_mode)) {
     // A device's size is where its end lies.
@@ -138,8 +147,9 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
       return {nullptr, OpenFailure::kReadFailed};
     size = static_cast<std::uint64_t>(end);
   } else {
-    // A pipe, a character device, or a file that says it is empty (as those
-    // of /proc do) although it may hold data.
+    // A pipe, a character device, a file that says it is empty although it
+    // may hold data, or one whose contents are made up as they are read (as
+    // those of /proc and /sys are).
     return ReadWhole(fd, identity);
   }
   try {

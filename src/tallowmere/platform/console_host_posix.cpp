@@ -4,7 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "_console/ansi_sequences.h"
@@ -26,47 +28,140 @@ void WriteRaw(std::string_view bytes) {
   }
 }
 
-// Interrupted with the cursor hidden, the tool still gives the terminal its
-// cursor back, then dies of the signal as it would have.
+// What the tool changed on the terminal, kept where the signal handlers can
+// read it: they give the terminal back as the tool found it before the process
+// stops or dies, and take it again when the process goes on.
 volatile sig_atomic_t g_cursor_hidden = 0;
+volatile sig_atomic_t g_title_pushed = 0;
+
+// The SGR sequence of the attribute in effect (empty for the terminal's own),
+// in two slots: the tool fills the one not in use, then names it, so that a
+// handler never reads a slot half written.
+struct SgrSlot {
+  char bytes[32];
+  volatile sig_atomic_t length;
+};
+SgrSlot g_sgr[2] = {};
+volatile sig_atomic_t g_sgr_slot = 0;
+
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-extern "C" void RestoreCursorAndDie(int signal_number) {
-  if (g_cursor_hidden) {
-    const int saved = errno;
-    [[maybe_unused]] const ssize_t n =
-        ::write(STDOUT_FILENO, console::kShowCursor.data(), console::kShowCursor.size());
-    errno = saved;
+// Async-signal-safe: write(2) alone, errno kept for the code interrupted.
+void WriteFromHandler(std::string_view bytes) {
+  const int saved = errno;
+  WriteRaw(bytes);
+  errno = saved;
+}
+
+// SA_RESTART: a stop and continue in the middle of a call that waits (the
+// open of a FIFO, a read) is no failure of that call.
+void Catch(int signal_number, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+void GiveTerminalBack() {
+  if (g_sgr[g_sgr_slot].length > 0)
+    WriteFromHandler(console::kSgrReset);
+  if (g_cursor_hidden)
+    WriteFromHandler(console::kShowCursor);
+}
+
+// A process continued in the background leaves the terminal to the shell.
+bool InForeground() {
+  const pid_t foreground = ::tcgetpgrp(STDOUT_FILENO);
+  return foreground == -1 || foreground == ::getpgrp();
+}
+
+void TakeTerminalAgain() {
+  if (!InForeground())
+    return;
+  const SgrSlot& sgr = g_sgr[g_sgr_slot];
+  if (sgr.length > 0)
+    WriteFromHandler(std::string_view(sgr.bytes, static_cast<std::size_t>(sgr.length)));
+  if (g_cursor_hidden)
+    WriteFromHandler(console::kHideCursor);
+}
+
+extern "C" void RestoreTerminalAndDie(int signal_number) {
+  GiveTerminalBack();
+  if (g_title_pushed) {
+    g_title_pushed = 0;
+    WriteFromHandler(console::kPopTitle);
   }
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
 
-void CatchEndingSignals() {
-  struct sigaction action = {};
-  action.sa_handler = RestoreCursorAndDie;
-  sigemptyset(&action.sa_mask);
+// Ctrl+Z: the shell's prompt gets the cursor and the terminal's own colours
+// while the tool is stopped.
+extern "C" void RestoreTerminalAndStop(int signal_number) {
+  GiveTerminalBack();
+  ::signal(signal_number, SIG_DFL);
+  sigset_t stop = {};
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(signal_number);
+  // Continued; or never stopped, as in a process group without a shell's job
+  // control, where the system drops the stop.
+  Catch(signal_number, RestoreTerminalAndStop);
+  TakeTerminalAgain();
+}
+
+extern "C" void TakeTerminalOnContinue(int /*signal_number*/) {
+  TakeTerminalAgain();
+}
+
+void CatchSignals() {
   for (int s : kEndingSignals) {
     struct sigaction previous = {};
     // A signal the parent told us to ignore stays ignored.
     if (::sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
       continue;
-    ::sigaction(s, &action, nullptr);
+    Catch(s, RestoreTerminalAndDie);
   }
+  struct sigaction previous = {};
+  if (::sigaction(SIGTSTP, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+    Catch(SIGTSTP, RestoreTerminalAndStop);
+  Catch(SIGCONT, TakeTerminalOnContinue);
+}
+
+void RecordAttribute(const std::string& sgr) {
+  const sig_atomic_t next = 1 - g_sgr_slot;
+  const std::size_t length = std::min(sgr.size(), sizeof g_sgr[next].bytes);
+  std::memcpy(g_sgr[next].bytes, sgr.data(), length);
+  g_sgr[next].length = static_cast<sig_atomic_t>(length);
+  g_sgr_slot = next;
 }
 
 }  // namespace
 
 PosixConsoleHost::PosixConsoleHost() : terminal_(::isatty(STDOUT_FILENO) == 1) {
   if (terminal_)
-    CatchEndingSignals();
+    CatchSignals();
 }
 
-PosixConsoleHost::~PosixConsoleHost() = default;
+// Every ending that returns from the run passes here, the fatal report's too:
+// the terminal gets back the title it had before the tool's first.
+PosixConsoleHost::~PosixConsoleHost() {
+  if (g_title_pushed) {
+    g_title_pushed = 0;
+    WriteRaw(console::kPopTitle);
+  }
+}
 
 void PosixConsoleHost::SetTitle(std::string_view title) {
-  if (terminal_)
-    WriteRaw(console::WindowTitle(title));
+  if (!terminal_)
+    return;
+  if (!g_title_pushed) {
+    g_title_pushed = 1;
+    WriteRaw(console::kPushTitle);
+  }
+  WriteRaw(console::WindowTitle(title));
 }
 
 bool PosixConsoleHost::GetCursorInfo(console::CursorInfo* info) {
@@ -108,8 +203,9 @@ void PosixConsoleHost::SetTextAttribute(console::ColorAttr attr) {
   if (!terminal_)
     return;
   attr_ = attr;
-  WriteRaw(attr == console::kConsoleDefault ? std::string(console::kSgrReset)
-                                            : console::SgrForAttribute(attr));
+  const bool own = attr == console::kConsoleDefault;
+  RecordAttribute(own ? std::string() : console::SgrForAttribute(attr));
+  WriteRaw(own ? std::string(console::kSgrReset) : console::SgrForAttribute(attr));
 }
 
 }  // namespace tallowmere::posix

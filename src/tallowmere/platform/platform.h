@@ -23,6 +23,8 @@ class Platform {
 
   virtual console::ConsoleHost& Console() = 0;
   virtual console::OutputDevice& StdOutput() = 0;
+  /// Where the fatal report goes when standard output cannot take it.
+  virtual console::OutputDevice& StdError() = 0;
   virtual const PathStyle& Paths() = 0;
   /// The arguments after the program's name, split by the platform's rules.
   virtual std::vector<std::string> Arguments() = 0;

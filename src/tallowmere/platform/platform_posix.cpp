@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -58,6 +59,7 @@ class PosixPlatform : public Platform {
 
   console::ConsoleHost& Console() override { return console_; }
   console::OutputDevice& StdOutput() override { return std_output_; }
+  console::OutputDevice& StdError() override { return std_error_; }
   const PathStyle& Paths() override { return paths_; }
   std::vector<std::string> Arguments() override { return arguments_; }
   FileSystem& Files() override { return files_; }
@@ -69,6 +71,7 @@ class PosixPlatform : public Platform {
   PathStyle paths_;
   posix::PosixConsoleHost console_;
   posix::PosixStdOutput std_output_;
+  posix::PosixStdOutput std_error_{STDERR_FILENO};
   PosixFileSystem files_;
   SteadyClock clock_;
   posix::PosixProcessInfo process_;

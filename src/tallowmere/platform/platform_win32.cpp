@@ -84,6 +84,7 @@ class Win32Platform : public Platform {
 
   console::ConsoleHost& Console() override { return console_; }
   console::OutputDevice& StdOutput() override { return std_output_; }
+  console::OutputDevice& StdError() override { return std_error_; }
   const PathStyle& Paths() override { return paths_; }
   // The raw command line, split by the tool's own rules rather than the C
   // runtime's, which treats backslashes before a quote differently. The wide
@@ -101,6 +102,7 @@ class Win32Platform : public Platform {
   PathStyle paths_;
   win32::Win32ConsoleHost console_;
   win32::Win32StdOutput std_output_;
+  win32::Win32StdOutput std_error_{true};
   Win32FileSystem files_;
   TickClock clock_;
   Win32ProcessInfo process_;

@@ -9,7 +9,7 @@ namespace tallowmere::posix {
 
 console::OutputKind PosixStdOutput::Open() {
   struct stat st = {};
-  if (::fstat(STDOUT_FILENO, &st) != 0)
+  if (::fstat(fd_, &st) != 0)
     return console::OutputKind::kUnusable;
   return S_ISCHR(st.st_mode) ? console::OutputKind::kCharacter : console::OutputKind::kOther;
 }
@@ -18,7 +18,7 @@ std::uint32_t PosixStdOutput::Write(std::string_view bytes) {
   // A short write is carried on, as a Windows write to a file or pipe moves
   // everything it is given.
   while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR)
         continue;

@@ -5,12 +5,17 @@
 
 namespace tallowmere::posix {
 
-/// File descriptor 1. A character device (a terminal, /dev/null) is written out
-/// per statement; a closed descriptor cannot be used.
+/// File descriptor 1 (or `fd`: 2 for standard error). A character device (a
+/// terminal, /dev/null) is written out per statement; a closed descriptor
+/// cannot be used.
 class PosixStdOutput : public console::OutputDevice {
  public:
+  explicit PosixStdOutput(int fd = 1) : fd_(fd) {}
   console::OutputKind Open() override;
   std::uint32_t Write(std::string_view bytes) override;
+
+ private:
+  int fd_;
 };
 
 }  // namespace tallowmere::posix

@@ -63,7 +63,7 @@ std::uint32_t WriteToConsole(HANDLE handle, std::wstring_view text) {
 }  // namespace
 
 console::OutputKind Win32StdOutput::Open() {
-  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE handle = ::GetStdHandle(error_stream_ ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
     return console::OutputKind::kUnusable;
   const DWORD type = ::GetFileType(handle);

@@ -15,10 +15,13 @@ namespace tallowmere::win32 {
 /// cannot spell. No line ends are translated.
 class Win32StdOutput : public console::OutputDevice {
  public:
+  /// Standard output, or standard error when `error_stream` is set.
+  explicit Win32StdOutput(bool error_stream = false) : error_stream_(error_stream) {}
   console::OutputKind Open() override;
   std::uint32_t Write(std::string_view bytes) override;
 
  private:
+  bool error_stream_;
   // The handle the stream opened on; it is the process's, never closed here.
   void* handle_ = nullptr;
   bool console_ = false;

@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tallowmere/platform/memory_budget_posix.h"
+
+namespace tallowmere::posix {
+namespace {
+
+std::optional<std::uint64_t> Number(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end == text.data())
+    return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos)
+      return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+bool Contains(const std::vector<std::string_view>& list, std::string_view item) {
+  for (std::string_view entry : list) {
+    if (entry == item)
+      return true;
+  }
+  return false;
+}
+
+// "VmRSS:    1234 kB" in /proc/self/status, in bytes.
+std::uint64_t StatusBytes(const std::vector<std::string>& status, std::string_view key) {
+  for (std::string_view line : status) {
+    if (line.substr(0, key.size()) != key || line.size() <= key.size() || line[key.size()] != ':')
+      continue;
+    line.remove_prefix(key.size() + 1);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    return Number(line).value_or(0) * 1024;
+  }
+  return 0;
+}
+
+// A hierarchy of control groups: where it is mounted, and the process's
+// group in it.
+struct Hierarchy {
+  std::string mount_point;
+  std::string group_directory;
+};
+
+// The memory hierarchies the process is in: the unified one (memory.max) and
+// the version 1 memory controller (memory.limit_in_bytes), whichever exist.
+std::vector<std::pair<Hierarchy, const char*>> MemoryHierarchies() {
+  std::string unified_group;
+  std::string memory_group;
+  bool in_unified = false;
+  bool in_memory = false;
+  for (const std::string& line : Lines("/proc/self/cgroup")) {
+    // "ID:CONTROLLERS:PATH"; the unified hierarchy is "0::PATH".
+    const std::size_t first = line.find(':');
+    const std::size_t second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos)
+      continue;
+    const std::string_view controllers(line.data() + first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    if (line.substr(0, first) == "0" && controllers.empty()) {
+      unified_group = path;
+      in_unified = true;
+    } else if (Contains(Split(controllers, ','), "memory")) {
+      memory_group = path;
+      in_memory = true;
+    }
+  }
+  std::vector<std::pair<Hierarchy, const char*>> found;
+  for (const std::string& line : Lines("/proc/self/mountinfo")) {
+    // "ID PARENT MAJOR:MINOR ROOT MOUNT_POINT OPTIONS ... - TYPE SOURCE SUPER_OPTIONS"
+    const std::size_t dash = line.find(" - ");
+    if (dash == std::string::npos)
+      continue;
+    const std::vector<std::string_view> fields = Split(std::string_view(line).substr(0, dash), ' ');
+    const std::vector<std::string_view> tail = Split(std::string_view(line).substr(dash + 3), ' ');
+    if (fields.size() < 5 || tail.size() < 3)
+      continue;
+    const std::string_view root = fields[3];
+    const std::string mount_point(fields[4]);
+    const auto directory = [&](const std::string& group) {
+      // Inside a container the mount's root is the group's own path or above it.
+      std::string_view relative = group;
+      if (root != "/" && relative.substr(0, root.size()) == root)
+        relative.remove_prefix(root.size());
+      return mount_point + std::string(relative);
+    };
+    if (tail[0] == "cgroup2" && in_unified) {
+      found.push_back({{mount_point, directory(unified_group)}, "memory.max"});
+    } else if (tail[0] == "cgroup" && in_memory && Contains(Split(tail[2], ','), "memory")) {
+      found.push_back({{mount_point, directory(memory_group)}, "memory.limit_in_bytes"});
+    }
+  }
+  return found;
+}
+
+// The smallest limit in `file_name` from the group's directory up to the
+// hierarchy's root: a group's memory counts against every group above it.
+std::optional<std::uint64_t> SmallestLimit(const Hierarchy& hierarchy, const char* file_name) {
+  std::optional<std::uint64_t> smallest;
+  std::string directory = hierarchy.group_directory;
+  for (;;) {
+    std::ifstream file(directory + "/" + file_name);
+    std::string text;
+    // "max" where the unified hierarchy sets no limit.
+    if (file >> text) {
+      if (const std::optional<std::uint64_t> limit = Number(text))
+        smallest = smallest ? std::min(*smallest, *limit) : *limit;
+    }
+    if (directory.size() <= hierarchy.mount_point.size())
+      return smallest;
+    const std::size_t slash = directory.rfind('/');
+    if (slash == std::string::npos || slash < hierarchy.mount_point.size())
+      return smallest;
+    directory.resize(slash);
+  }
+}
+
+}  // namespace
+
+MemoryUse CurrentMemoryUse() {
+  const std::vector<std::string> status = Lines("/proc/self/status");
+  return {StatusBytes(status, "VmRSS"), StatusBytes(status, "VmSize"),
+          StatusBytes(status, "VmData")};
+}
+
+std::optional<std::uint64_t> ControlGroupMemoryLimit() {
+  std::optional<std::uint64_t> smallest;
+  for (const auto& [hierarchy, file_name] : MemoryHierarchies()) {
+    if (const std::optional<std::uint64_t> limit = SmallestLimit(hierarchy, file_name))
+      smallest = smallest ? std::min(*smallest, *limit) : *limit;
+  }
+  return smallest;
+}
+
+}  // namespace tallowmere::posix
