@@ -14,6 +14,13 @@ constexpr std::align_val_t kPageAlignment{4096};
 // the next wave, which the scan jumps over too.
 constexpr std::uint64_t kAfterJumpBytes = 64 * 1024;
 
+// The system is kept reading the archive this far ahead of the window, so that
+// the disk works while the window is scanned or written out rather than after.
+// It is asked a few windows' worth at a time: one request per 8 MiB costs
+// nothing against the reads, even when every page is in memory already.
+constexpr std::uint64_t kReadAheadLow = 4 * 1024 * 1024;
+constexpr std::uint64_t kReadAheadStep = 8 * 1024 * 1024;
+
 }  // namespace
 
 void WindowedArchive::PageAlignedDelete::operator()(std::byte* bytes) const {
@@ -33,21 +40,48 @@ ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
     const bool jumped = offset > window_offset_ + window_length_;
     const std::uint64_t read_bytes = std::max<std::uint64_t>(
         wanted, jumped ? std::min<std::uint64_t>(window_bytes_, kAfterJumpBytes) : window_bytes_);
-    const ReadOutcome read = Fill(offset, std::min<std::uint64_t>(read_bytes, size_ - offset));
-    if (read != ReadOutcome::kRead)
-      return {{}, read};
+    const ArchiveRead read = Fill(offset, std::min<std::uint64_t>(read_bytes, size_ - offset));
+    if (read.outcome != ReadOutcome::kRead)
+      return {{}, read.outcome};
   }
   const auto skip = static_cast<std::size_t>(offset - window_offset_);
   return {{window_.get() + skip, window_length_ - skip}, ReadOutcome::kRead};
 }
 
 CopyOutcome WindowedArchive::CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {
+  const SystemCopy system = CopyInSystem(wave, offset, length);
+  switch (system.stop) {
+    case SystemCopyStop::kDone:
+      return CopyOutcome::kCopied;
+    case SystemCopyStop::kWriteFailed:
+      return CopyOutcome::kWriteFailed;
+    case SystemCopyStop::kNotTaken:
+    case SystemCopyStop::kLeftOff:
+      break;
+  }
+  // Whatever the system did not copy goes through the window, which also
+  // finds out why it stopped (the archive cut short, a read error).
+  return CopyThroughWindow(wave, offset + system.copied, length - system.copied);
+}
+
+CopyOutcome WindowedArchive::CopyThroughWindow(WaveFile& wave, std::uint64_t offset,
+                                               std::uint64_t length) {
   while (length > 0) {
     const std::uint64_t step = std::min<std::uint64_t>(window_bytes_, length);
-    if (const ReadOutcome read = Fill(offset, step); read != ReadOutcome::kRead)
-      return read == ReadOutcome::kCutShort ? CopyOutcome::kCutShort : CopyOutcome::kReadFailed;
-    if (!wave.WriteAll({window_.get(), static_cast<std::size_t>(step)}))
+    const ArchiveRead read = Fill(offset, step);
+    // The bytes a read brought before it stopped are the wave's own: they are
+    // written before the stop is reported, as a copy inside the system keeps
+    // every byte up to where the archive now ends.
+    if (!wave.WriteAll({window_.get(), read.bytes}))
       return CopyOutcome::kWriteFailed;
+    switch (read.outcome) {
+      case ReadOutcome::kRead:
+        break;
+      case ReadOutcome::kCutShort:
+        return CopyOutcome::kCutShort;
+      case ReadOutcome::kFailed:
+        return CopyOutcome::kReadFailed;
+    }
     offset += step;
     length -= step;
   }
@@ -59,14 +93,26 @@ bool WindowedArchive::Holds(std::uint64_t offset, std::uint64_t length) const {
          length <= window_length_ - (offset - window_offset_);
 }
 
-ReadOutcome WindowedArchive::Fill(std::uint64_t offset, std::uint64_t length) {
+ArchiveRead WindowedArchive::Fill(std::uint64_t offset, std::uint64_t length) {
   window_length_ = 0;
-  const ReadOutcome read = ReadAt(offset, {window_.get(), static_cast<std::size_t>(length)});
-  if (read == ReadOutcome::kRead) {
+  const ArchiveRead read = ReadAt(offset, {window_.get(), static_cast<std::size_t>(length)});
+  if (read.outcome == ReadOutcome::kRead) {
     window_offset_ = offset;
     window_length_ = static_cast<std::size_t>(length);
+    KeepReadingAhead(offset + length);
   }
   return read;
+}
+
+void WindowedArchive::KeepReadingAhead(std::uint64_t from) {
+  // Past what was asked for (a wave the system copied is jumped over): the
+  // read-ahead starts afresh here.
+  read_ahead_end_ = std::max(read_ahead_end_, from);
+  if (read_ahead_end_ - from >= kReadAheadLow || read_ahead_end_ >= size_)
+    return;
+  const std::uint64_t length = std::min(kReadAheadStep, size_ - read_ahead_end_);
+  ReadAhead(read_ahead_end_, length);
+  read_ahead_end_ += length;
 }
 
 }  // namespace tallowmere
