@@ -14,7 +14,6 @@
 #include "tallowmere/platform/file_identity_posix.h"
 #include "tallowmere/platform/kernel_copy_posix.h"
 #include "tallowmere/platform/memory_archive.h"
-#include "tallowmere/platform/read_ahead_posix.h"
 #include "tallowmere/platform/wave_file_posix.h"
 #include "tallowmere/platform/windowed_archive.h"
 
@@ -46,7 +45,11 @@ ArchiveRead ReadFully(int fd, std::uint64_t offset, std::span<std::byte> into) {
 // A regular file or block device, read through one window of fixed size. No
 // page of the archive is mapped, so it scans as fast however its pages came
 // into the page cache. Waves go through the window too, but where the kernel
-// can share the archive's blocks with them.
+// can share the archive's blocks with them, so the archive is read from start
+// to end in order: the kernel's own read-ahead sees that and reads the next
+// windows while this one is scanned. (Asking it for the next 8 MiB besides,
+// with posix_fadvise, made a cold archive slower: the advice waits for the
+// disk where the kernel's own read-ahead does not.)
 class FileArchive : public WindowedArchive {
  public:
   FileArchive(Descriptor fd, std::uint64_t size, FileIdentity identity, std::size_t window_bytes)
@@ -57,10 +60,6 @@ class FileArchive : public WindowedArchive {
  private:
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     return ReadFully(fd_.get(), offset, into);
-  }
-
-  void ReadAhead(std::uint64_t offset, std::uint64_t length) override {
-    AdviseReadAhead(fd_.get(), offset, length);
   }
 
   // The kernel's copy is taken only where it can share the archive's blocks

@@ -14,13 +14,6 @@ constexpr std::align_val_t kPageAlignment{4096};
 // the next wave, which the scan jumps over too.
 constexpr std::uint64_t kAfterJumpBytes = 64 * 1024;
 
-// The system is kept reading the archive this far ahead of the window, so that
-// the disk works while the window is scanned or written out rather than after.
-// It is asked a few windows' worth at a time: one request per 8 MiB costs
-// nothing against the reads, even when every page is in memory already.
-constexpr std::uint64_t kReadAheadLow = 4 * 1024 * 1024;
-constexpr std::uint64_t kReadAheadStep = 8 * 1024 * 1024;
-
 }  // namespace
 
 void WindowedArchive::PageAlignedDelete::operator()(std::byte* bytes) const {
@@ -99,20 +92,8 @@ ArchiveRead WindowedArchive::Fill(std::uint64_t offset, std::uint64_t length) {
   if (read.outcome == ReadOutcome::kRead) {
     window_offset_ = offset;
     window_length_ = static_cast<std::size_t>(length);
-    KeepReadingAhead(offset + length);
   }
   return read;
-}
-
-void WindowedArchive::KeepReadingAhead(std::uint64_t from) {
-  // Past what was asked for (a wave the system copied is jumped over): the
-  // read-ahead starts afresh here.
-  read_ahead_end_ = std::max(read_ahead_end_, from);
-  if (read_ahead_end_ - from >= kReadAheadLow || read_ahead_end_ >= size_)
-    return;
-  const std::uint64_t length = std::min(kReadAheadStep, size_ - read_ahead_end_);
-  ReadAhead(read_ahead_end_, length);
-  read_ahead_end_ += length;
 }
 
 }  // namespace tallowmere

@@ -34,9 +34,8 @@ struct SystemCopy {
 
 /// An archive read through one window of fixed size: the memory it takes stays
 /// the same whatever the archive's size. A platform supplies the positioned
-/// read, and may keep the system reading ahead of the window and copy a wave by
-/// its own means where that is faster; the window moves to wherever the bytes
-/// asked for are.
+/// read, and may copy a wave by its own means where that is faster; the window
+/// moves to wherever the bytes asked for are.
 class WindowedArchive : public Archive {
  public:
   /// Throws std::bad_alloc when the window's memory cannot be had.
@@ -55,11 +54,6 @@ class WindowedArchive : public Archive {
   /// meets the archive's end.
   virtual ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) = 0;
 
-  /// Asks the system to start reading `length` bytes at `offset` in the
-  /// background, so that the window's next reads find them in memory. By
-  /// default nothing: the system's own read-ahead is all there is.
-  virtual void ReadAhead(std::uint64_t /*offset*/, std::uint64_t /*length*/) {}
-
   /// Copies the `length` bytes at `offset` into `wave` by the system's own
   /// means where the platform has measured them faster than the window for
   /// this range; by default never.
@@ -76,7 +70,6 @@ class WindowedArchive : public Archive {
   bool Holds(std::uint64_t offset, std::uint64_t length) const;
   ArchiveRead Fill(std::uint64_t offset, std::uint64_t length);
   CopyOutcome CopyThroughWindow(WaveFile& wave, std::uint64_t offset, std::uint64_t length);
-  void KeepReadingAhead(std::uint64_t offset);
 
   std::uint64_t size_;
   std::optional<FileIdentity> identity_;
@@ -84,8 +77,6 @@ class WindowedArchive : public Archive {
   std::unique_ptr<std::byte[], PageAlignedDelete> window_;
   std::uint64_t window_offset_ = 0;
   std::size_t window_length_ = 0;
-  // The system has been asked to read the archive ahead up to here.
-  std::uint64_t read_ahead_end_ = 0;
 };
 
 }  // namespace tallowmere
