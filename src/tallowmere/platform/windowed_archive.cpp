@@ -25,7 +25,8 @@ WindowedArchive::WindowedArchive(std::uint64_t size, std::optional<FileIdentity>
     : size_(size),
       identity_(identity),
       window_bytes_(window_bytes),
-      window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))) {}
+      window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))),
+      copy_window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))) {}
 
 ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::uint64_t wanted = std::min<std::uint64_t>(at_least, size_ - offset);
@@ -57,15 +58,19 @@ CopyOutcome WindowedArchive::CopyTo(WaveFile& wave, std::uint64_t offset, std::u
   return CopyThroughWindow(wave, offset + system.copied, length - system.copied);
 }
 
+// The copy has a window of its own, so that the scan's window still holds what
+// follows a wave that lies inside it: with 100,000 waves of 2.5 KB, reading
+// each wave into the scan's window made the scan read a whole window again
+// after every one of them.
 CopyOutcome WindowedArchive::CopyThroughWindow(WaveFile& wave, std::uint64_t offset,
                                                std::uint64_t length) {
   while (length > 0) {
     const std::uint64_t step = std::min<std::uint64_t>(window_bytes_, length);
-    const ArchiveRead read = Fill(offset, step);
+    const ArchiveRead read = ReadAt(offset, {copy_window_.get(), static_cast<std::size_t>(step)});
     // The bytes a read brought before it stopped are the wave's own: they are
     // written before the stop is reported, as a copy inside the system keeps
     // every byte up to where the archive now ends.
-    if (!wave.WriteAll({window_.get(), read.bytes}))
+    if (!wave.WriteAll({copy_window_.get(), read.bytes}))
       return CopyOutcome::kWriteFailed;
     switch (read.outcome) {
       case ReadOutcome::kRead:

@@ -38,7 +38,8 @@ struct SystemCopy {
 /// moves to wherever the bytes asked for are.
 class WindowedArchive : public Archive {
  public:
-  /// Throws std::bad_alloc when the window's memory cannot be had.
+  /// Throws std::bad_alloc when the windows' memory cannot be had: one for the
+  /// scan and one for the copies, of `window_bytes` each.
   WindowedArchive(std::uint64_t size, std::optional<FileIdentity> identity,
                   std::size_t window_bytes);
 
@@ -75,6 +76,7 @@ class WindowedArchive : public Archive {
   std::optional<FileIdentity> identity_;
   std::size_t window_bytes_;
   std::unique_ptr<std::byte[], PageAlignedDelete> window_;
+  std::unique_ptr<std::byte[], PageAlignedDelete> copy_window_;
   std::uint64_t window_offset_ = 0;
   std::size_t window_length_ = 0;
 };
