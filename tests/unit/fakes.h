@@ -128,15 +128,16 @@ class StringArchive : public WindowedArchive {
   std::size_t reads = 0;
 
  private:
-  ReadOutcome ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
+  ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const std::size_t read = reads++;
     if (read >= failing_read)
-      return ReadOutcome::kFailed;
+      return {0, ReadOutcome::kFailed};
+    // A read that meets the end brings the bytes before it.
     const std::size_t held = read >= reads_before_cut ? cut_to : bytes_.size();
-    if (offset + into.size() > held)
-      return ReadOutcome::kCutShort;
-    std::memcpy(into.data(), bytes_.data() + offset, into.size());
-    return ReadOutcome::kRead;
+    const std::size_t available = offset < held ? held - offset : 0;
+    const std::size_t brought = std::min(available, into.size());
+    std::memcpy(into.data(), bytes_.data() + offset, brought);
+    return {brought, brought == into.size() ? ReadOutcome::kRead : ReadOutcome::kCutShort};
   }
 
   std::string bytes_;

@@ -23,60 +23,87 @@ namespace tallowmere::posix {
 namespace {
 
 // Reads `into.size()` bytes at `offset`, in as many calls as the system needs.
-ReadOutcome ReadFully(int fd, std::uint64_t offset, std::span<std::byte> into) {
-  std::size_t done = 0;
-  while (done < into.size()) {
-    const ssize_t n =
-        ::pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+ArchiveRead ReadFully(int fd, std::uint64_t offset, std::span<std::byte> into) {
+  ArchiveRead read;
+  while (read.bytes < into.size()) {
+    const ssize_t n = ::pread(fd, into.data() + read.bytes, into.size() - read.bytes,
+                              static_cast<off_t>(offset + read.bytes));
     if (n < 0 && errno == EINTR)
       continue;
-    if (n < 0)
-      return ReadOutcome::kFailed;
+    if (n < 0) {
+      read.outcome = ReadOutcome::kFailed;
+      return read;
+    }
     // The end of the file before the size it had when opened.
-    if (n == 0)
-      return ReadOutcome::kCutShort;
-    done += static_cast<std::size_t>(n);
+    if (n == 0) {
+      read.outcome = ReadOutcome::kCutShort;
+      return read;
+    }
+    read.bytes += static_cast<std::size_t>(n);
   }
-  return ReadOutcome::kRead;
+  return read;
 }
 
 // A regular file or block device, read through one window of fixed size. No
 // page of the archive is mapped, so it scans as fast however its pages came
-// into the page cache; waves go file to file inside the kernel where it can.
+// into the page cache. Waves go through the window too, but where the kernel
+// can share the archive's blocks with them, so the archive is read from start
+// to end in order: the kernel's own read-ahead sees that and reads the next
+// windows while this one is scanned. (Asking it for the next 8 MiB besides,
+// with posix_fadvise, made a cold archive slower: the advice waits for the
+// disk where the kernel's own read-ahead does not.)
 class FileArchive : public WindowedArchive {
  public:
   FileArchive(Descriptor fd, std::uint64_t size, FileIdentity identity, std::size_t window_bytes)
-      : WindowedArchive(size, identity, window_bytes), fd_(std::move(fd)) {}
-
-  CopyOutcome CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
-    std::uint64_t copied = 0;
-    auto* file = dynamic_cast<PosixWaveFile*>(&wave);
-    if (file != nullptr && !kernel_copy_refused_) {
-      const KernelCopyResult result = CopyInKernel(fd_.get(), offset, file->descriptor(), length);
-      switch (result.stop) {
-        case KernelCopyStop::kDone:
-          return CopyOutcome::kCopied;
-        case KernelCopyStop::kWriteFailed:
-          return CopyOutcome::kWriteFailed;
-        case KernelCopyStop::kRefused:
-          // It would only fail again for every later wave.
-          kernel_copy_refused_ = true;
-          break;
-        case KernelCopyStop::kStopped:
-          break;
-      }
-      copied = result.copied;
-    }
-    // Fallback: whatever the kernel did not copy goes through the window.
-    return WindowedArchive::CopyTo(wave, offset + copied, length - copied);
-  }
+      : WindowedArchive(size, identity, window_bytes),
+        fd_(std::move(fd)),
+        shared_block_(SharedBlockSize(fd_.get())) {}
 
  private:
-  ReadOutcome ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
+  ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     return ReadFully(fd_.get(), offset, into);
   }
 
+  // The kernel's copy is taken only where it can share the archive's blocks
+  // with the wave rather than copy them: on a file system that shares extents
+  // (btrfs, XFS), for a wave that starts on one of its blocks and goes to the
+  // same file system. Everywhere else the window is as fast or faster. Measured
+  // on 88 waves of 1 to 10 MiB from a 512 MiB archive in the page cache: from
+  // the waves' own offsets the kernel's copy took 1.3 times the window's time
+  // on ext4 and 1.7 times on XFS, and the same on btrfs; from block starts it
+  // shared the blocks on btrfs and XFS (0.02 s where the window took 0.44 s
+  // and 0.12 s) and matched the window on ext4, which shares nothing.
+  SystemCopy CopyInSystem(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
+    auto* file = dynamic_cast<PosixWaveFile*>(&wave);
+    if (file == nullptr || kernel_copy_refused_ || shared_block_ == 0 ||
+        offset % shared_block_ != 0 || length < shared_block_ || !OnArchiveVolume(*file))
+      return {};
+    const KernelCopyResult result = CopyInKernel(fd_.get(), offset, file->descriptor(), length);
+    switch (result.stop) {
+      case KernelCopyStop::kDone:
+        return {result.copied, SystemCopyStop::kDone};
+      case KernelCopyStop::kWriteFailed:
+        return {result.copied, SystemCopyStop::kWriteFailed};
+      case KernelCopyStop::kRefused:
+        // It would only be refused again for every later wave.
+        kernel_copy_refused_ = true;
+        break;
+      case KernelCopyStop::kStopped:
+        break;
+    }
+    return {result.copied, SystemCopyStop::kLeftOff};
+  }
+
+  bool OnArchiveVolume(const PosixWaveFile& file) const {
+    struct stat st = {};
+    return ::fstat(file.descriptor(), &st) == 0 && Identity() &&
+           IdentityOf(st).volume == Identity()->volume;
+  }
+
   Descriptor fd_;
+  // The block size of a file system that can share blocks between files; 0
+  // where it cannot.
+  std::uint64_t shared_block_;
   bool kernel_copy_refused_ = false;
 };
 

@@ -21,24 +21,29 @@ namespace {
 constexpr DWORD kLargestMove = 0xFFFFF000;
 
 // Reads `into.size()` bytes at `offset`, in as many calls as needed.
-ReadOutcome ReadFully(HANDLE file, std::uint64_t offset, std::span<std::byte> into) {
-  std::size_t done = 0;
-  while (done < into.size()) {
-    const std::uint64_t at = offset + done;
+ArchiveRead ReadFully(HANDLE file, std::uint64_t offset, std::span<std::byte> into) {
+  ArchiveRead read;
+  while (read.bytes < into.size()) {
+    const std::uint64_t at = offset + read.bytes;
     OVERLAPPED position = {};
     position.Offset = static_cast<DWORD>(at);
     position.OffsetHigh = static_cast<DWORD>(at >> 32);
-    const DWORD step = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, kLargestMove));
+    const DWORD step =
+        static_cast<DWORD>(std::min<std::size_t>(into.size() - read.bytes, kLargestMove));
     DWORD moved = 0;
-    if (!::ReadFile(file, into.data() + done, step, &moved, &position)) {
+    if (!::ReadFile(file, into.data() + read.bytes, step, &moved, &position)) {
       // The end of the file before the size it had when opened.
-      return ::GetLastError() == ERROR_HANDLE_EOF ? ReadOutcome::kCutShort : ReadOutcome::kFailed;
+      read.outcome =
+          ::GetLastError() == ERROR_HANDLE_EOF ? ReadOutcome::kCutShort : ReadOutcome::kFailed;
+      return read;
     }
-    if (moved == 0)
-      return ReadOutcome::kCutShort;
-    done += moved;
+    if (moved == 0) {
+      read.outcome = ReadOutcome::kCutShort;
+      return read;
+    }
+    read.bytes += moved;
   }
-  return ReadOutcome::kRead;
+  return read;
 }
 
 std::optional<FileIdentity> IdentityOfFile(HANDLE file) {
@@ -58,7 +63,7 @@ class FileArchive : public WindowedArchive {
       : WindowedArchive(size, identity, window_bytes), file_(std::move(file)) {}
 
  private:
-  ReadOutcome ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
+  ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     return ReadFully(file_.get(), offset, into);
   }
 
@@ -97,8 +102,10 @@ OpenedArchive ReadWhole(const KernelHandle& file) {
 }  // namespace
 
 OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
+  // Read start to end: the system reads ahead of the window further than it
+  // would for a file read here and there, while the window is scanned.
   KernelHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid())
     return {nullptr, OpenFailure::kCannotOpen};
   if (::GetFileType(file.get()) != FILE_TYPE_DISK)

@@ -47,9 +47,12 @@ bool MakeBlocking(int fd) {
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-}  // namespace
+// A name that did not exist gets a new, empty regular file in one call, which
+// no check below could turn down: only a name that exists is looked at.
+constexpr int kCreateNewFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
-int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity>& archive) {
+// Every check, for a name that exists already.
+int OpenExisting(const std::string& path, const std::optional<FileIdentity>& archive) {
   // Closed unless every check passes and it is handed on.
   Descriptor fd(OpenReplacingLink(path));
   struct stat st = {};
@@ -57,6 +60,15 @@ int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity
       !MakeBlocking(fd.get()) || !Empty(fd.get(), st))
     return -1;
   return fd.Release();
+}
+
+}  // namespace
+
+int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity>& archive) {
+  const int fd = ::open(path.c_str(), kCreateNewFlags, kNewFileMode);
+  if (fd >= 0 || errno != EEXIST)
+    return fd;
+  return OpenExisting(path, archive);
 }
 
 }  // namespace tallowmere::posix

@@ -42,11 +42,9 @@ bool Empty(const KernelHandle& file) {
   return ::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.get());
 }
 
-}  // namespace
-
-KernelHandle OpenWaveForWriting(const std::string& path,
-                                const std::optional<FileIdentity>& archive) {
-  const std::wstring wide_path = Wide(path);
+// Every check, for a name that exists already.
+KernelHandle OpenExisting(const std::wstring& wide_path,
+                          const std::optional<FileIdentity>& archive) {
   KernelHandle file(CreateUnshared(wide_path, OPEN_ALWAYS, kLinkItselfFlags));
   if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK)
     return KernelHandle();
@@ -61,6 +59,22 @@ KernelHandle OpenWaveForWriting(const std::string& path,
   if (!file.valid() || !Empty(file))
     return KernelHandle();
   return file;
+}
+
+}  // namespace
+
+KernelHandle OpenWaveForWriting(const std::string& path,
+                                const std::optional<FileIdentity>& archive) {
+  // A name that did not exist gets a new, empty file in one call, which no
+  // check could turn down: only a name that exists is looked at. Whatever
+  // stands there, the create fails (with one error or another for links and
+  // directories), and the checked open decides.
+  const std::wstring wide_path = Wide(path);
+  KernelHandle file(
+      CreateUnshared(wide_path, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+  if (file.valid())
+    return file;
+  return OpenExisting(wide_path, archive);
 }
 
 }  // namespace tallowmere::win32

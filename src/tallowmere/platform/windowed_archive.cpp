@@ -25,7 +25,8 @@ WindowedArchive::WindowedArchive(std::uint64_t size, std::optional<FileIdentity>
     : size_(size),
       identity_(identity),
       window_bytes_(window_bytes),
-      window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))) {}
+      window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))),
+      copy_window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))) {}
 
 ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::uint64_t wanted = std::min<std::uint64_t>(at_least, size_ - offset);
@@ -33,21 +34,52 @@ ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
     const bool jumped = offset > window_offset_ + window_length_;
     const std::uint64_t read_bytes = std::max<std::uint64_t>(
         wanted, jumped ? std::min<std::uint64_t>(window_bytes_, kAfterJumpBytes) : window_bytes_);
-    const ReadOutcome read = Fill(offset, std::min<std::uint64_t>(read_bytes, size_ - offset));
-    if (read != ReadOutcome::kRead)
-      return {{}, read};
+    const ArchiveRead read = Fill(offset, std::min<std::uint64_t>(read_bytes, size_ - offset));
+    if (read.outcome != ReadOutcome::kRead)
+      return {{}, read.outcome};
   }
   const auto skip = static_cast<std::size_t>(offset - window_offset_);
   return {{window_.get() + skip, window_length_ - skip}, ReadOutcome::kRead};
 }
 
 CopyOutcome WindowedArchive::CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {
+  const SystemCopy system = CopyInSystem(wave, offset, length);
+  switch (system.stop) {
+    case SystemCopyStop::kDone:
+      return CopyOutcome::kCopied;
+    case SystemCopyStop::kWriteFailed:
+      return CopyOutcome::kWriteFailed;
+    case SystemCopyStop::kNotTaken:
+    case SystemCopyStop::kLeftOff:
+      break;
+  }
+  // Whatever the system did not copy goes through the window, which also
+  // finds out why it stopped (the archive cut short, a read error).
+  return CopyThroughWindow(wave, offset + system.copied, length - system.copied);
+}
+
+// The copy has a window of its own, so that the scan's window still holds what
+// follows a wave that lies inside it: with 100,000 waves of 2.5 KB, reading
+// each wave into the scan's window made the scan read a whole window again
+// after every one of them.
+CopyOutcome WindowedArchive::CopyThroughWindow(WaveFile& wave, std::uint64_t offset,
+                                               std::uint64_t length) {
   while (length > 0) {
     const std::uint64_t step = std::min<std::uint64_t>(window_bytes_, length);
-    if (const ReadOutcome read = Fill(offset, step); read != ReadOutcome::kRead)
-      return read == ReadOutcome::kCutShort ? CopyOutcome::kCutShort : CopyOutcome::kReadFailed;
-    if (!wave.WriteAll({window_.get(), static_cast<std::size_t>(step)}))
+    const ArchiveRead read = ReadAt(offset, {copy_window_.get(), static_cast<std::size_t>(step)});
+    // The bytes a read brought before it stopped are the wave's own: they are
+    // written before the stop is reported, as a copy inside the system keeps
+    // every byte up to where the archive now ends.
+    if (!wave.WriteAll({copy_window_.get(), read.bytes}))
       return CopyOutcome::kWriteFailed;
+    switch (read.outcome) {
+      case ReadOutcome::kRead:
+        break;
+      case ReadOutcome::kCutShort:
+        return CopyOutcome::kCutShort;
+      case ReadOutcome::kFailed:
+        return CopyOutcome::kReadFailed;
+    }
     offset += step;
     length -= step;
   }
@@ -59,10 +91,10 @@ bool WindowedArchive::Holds(std::uint64_t offset, std::uint64_t length) const {
          length <= window_length_ - (offset - window_offset_);
 }
 
-ReadOutcome WindowedArchive::Fill(std::uint64_t offset, std::uint64_t length) {
+ArchiveRead WindowedArchive::Fill(std::uint64_t offset, std::uint64_t length) {
   window_length_ = 0;
-  const ReadOutcome read = ReadAt(offset, {window_.get(), static_cast<std::size_t>(length)});
-  if (read == ReadOutcome::kRead) {
+  const ArchiveRead read = ReadAt(offset, {window_.get(), static_cast<std::size_t>(length)});
+  if (read.outcome == ReadOutcome::kRead) {
     window_offset_ = offset;
     window_length_ = static_cast<std::size_t>(length);
   }

@@ -11,24 +11,57 @@
 
 namespace tallowmere {
 
+/// What a positioned read of the archive brought in: `bytes` from the start of
+/// the buffer, all of them when the read ended kRead, fewer when it met an
+/// error or the archive's new end.
+struct ArchiveRead {
+  std::size_t bytes = 0;
+  ReadOutcome outcome = ReadOutcome::kRead;
+};
+
+/// How far a system's own way of copying got before the window takes over.
+enum class SystemCopyStop {
+  kNotTaken,     // the system's copy is not the faster way for this range
+  kDone,         // every byte was copied
+  kLeftOff,      // it copied what it could; the window copies the rest
+  kWriteFailed,  // the wave's file is full or at its size limit
+};
+
+struct SystemCopy {
+  std::uint64_t copied = 0;
+  SystemCopyStop stop = SystemCopyStop::kNotTaken;
+};
+
 /// An archive read through one window of fixed size: the memory it takes stays
 /// the same whatever the archive's size. A platform supplies the positioned
-/// read; the window moves to wherever the bytes asked for are.
+/// read, and may copy a wave by its own means where that is faster; the window
+/// moves to wherever the bytes asked for are.
 class WindowedArchive : public Archive {
  public:
-  /// Throws std::bad_alloc when the window's memory cannot be had.
+  /// Throws std::bad_alloc when the windows' memory cannot be had: one for the
+  /// scan and one for the copies, of `window_bytes` each.
   WindowedArchive(std::uint64_t size, std::optional<FileIdentity> identity,
                   std::size_t window_bytes);
 
   std::uint64_t Size() const override { return size_; }
   std::optional<FileIdentity> Identity() const override { return identity_; }
   ArchiveView View(std::uint64_t offset, std::size_t at_least) override;
-  /// Copies through the window.
+  /// Copies by the system's own means where the platform finds them faster
+  /// (CopyInSystem), through the window otherwise and for whatever they left.
   CopyOutcome CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override;
 
  protected:
-  /// Reads exactly `into.size()` bytes at `offset`.
-  virtual ReadOutcome ReadAt(std::uint64_t offset, std::span<std::byte> into) = 0;
+  /// Reads `into.size()` bytes at `offset`; fewer only when the read fails or
+  /// meets the archive's end.
+  virtual ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) = 0;
+
+  /// Copies the `length` bytes at `offset` into `wave` by the system's own
+  /// means where the platform has measured them faster than the window for
+  /// this range; by default never.
+  virtual SystemCopy CopyInSystem(WaveFile& /*wave*/, std::uint64_t /*offset*/,
+                                  std::uint64_t /*length*/) {
+    return {};
+  }
 
  private:
   struct PageAlignedDelete {
@@ -36,12 +69,14 @@ class WindowedArchive : public Archive {
   };
 
   bool Holds(std::uint64_t offset, std::uint64_t length) const;
-  ReadOutcome Fill(std::uint64_t offset, std::uint64_t length);
+  ArchiveRead Fill(std::uint64_t offset, std::uint64_t length);
+  CopyOutcome CopyThroughWindow(WaveFile& wave, std::uint64_t offset, std::uint64_t length);
 
   std::uint64_t size_;
   std::optional<FileIdentity> identity_;
   std::size_t window_bytes_;
   std::unique_ptr<std::byte[], PageAlignedDelete> window_;
+  std::unique_ptr<std::byte[], PageAlignedDelete> copy_window_;
   std::uint64_t window_offset_ = 0;
   std::size_t window_length_ = 0;
 };

@@ -1,0 +1,86 @@
+#include "tallowmere/platform/archive_posix.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/files.h"
+#include "support/temp_folder.h"
+#include "tallowmere/platform/wave_file_posix.h"
+
+namespace tallowmere::posix {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::TempFolder;
+using test_support::WriteFile;
+
+constexpr std::size_t kWindow = 4096;
+
+std::string Numbered(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>(i * 7 % 251);
+  return bytes;
+}
+
+struct Copy {
+  CopyOutcome outcome;
+  std::string wave;
+};
+
+// Copies the range of `archive` (a file of `dir`) into a new wave file of `dir`
+// with the platform's own objects; `cut_to` shortens the archive after it is
+// opened, as another program would.
+Copy CopyRange(const TempFolder& dir, std::uint64_t offset, std::uint64_t length,
+               std::uint64_t cut_to = 0) {
+  OpenedArchive opened = OpenArchive((dir / "a.ras").string(), kWindow);
+  EXPECT_EQ(opened.failure, OpenFailure::kNone);
+  if (cut_to != 0)
+    fs::resize_file(dir / "a.ras", cut_to);
+  std::unique_ptr<WaveFile> wave =
+      CreateWave((dir / "wave1.wav").string(), opened.archive->Identity());
+  EXPECT_NE(wave, nullptr);
+  const CopyOutcome outcome = opened.archive->CopyTo(*wave, offset, length);
+  wave.reset();
+  return {outcome, ReadFile(dir / "wave1.wav")};
+}
+
+// From an odd offset the wave goes through the window; from the start of a
+// block on a file system that shares blocks (btrfs, XFS) the kernel shares
+// them. Either way the wave is the archive's bytes.
+TEST(PosixArchiveCopy, WavesAreByteExactFromAnyOffset) {
+  TempFolder dir;
+  const std::string archive = Numbered(1 << 20);
+  WriteFile(dir / "a.ras", archive);
+  for (const auto& [offset, length] : {std::pair<std::uint64_t, std::uint64_t>{1001, 300007},
+                                       {65536, 300007},
+                                       {65536, 4096 * 50},
+                                       {4096, 100},
+                                       {archive.size() - 5000, 5000}}) {
+    const Copy copy = CopyRange(dir, offset, length);
+    EXPECT_EQ(copy.outcome, CopyOutcome::kCopied) << offset << "+" << length;
+    EXPECT_TRUE(copy.wave == archive.substr(offset, length)) << offset << "+" << length;
+  }
+}
+
+// Another program cuts the archive inside the window the copy reads: the bytes
+// before the new end are in the wave, and the copy says the archive was cut.
+TEST(PosixArchiveCopy, ACutArchiveKeepsEveryByteUpToItsNewEnd) {
+  TempFolder dir;
+  const std::string archive = Numbered(1 << 16);
+  for (const std::uint64_t cut : {std::uint64_t{1002}, std::uint64_t{1001 + 4096},
+                                  std::uint64_t{21124}, std::uint64_t{41000}}) {
+    WriteFile(dir / "a.ras", archive);
+    const Copy copy = CopyRange(dir, 1001, 40000, cut);
+    EXPECT_EQ(copy.outcome, CopyOutcome::kCutShort) << cut;
+    EXPECT_TRUE(copy.wave == archive.substr(1001, cut - 1001))
+        << cut << ": " << copy.wave.size() << " bytes kept";
+  }
+}
+
+}  // namespace
+}  // namespace tallowmere::posix

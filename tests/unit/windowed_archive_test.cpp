@@ -1,0 +1,141 @@
+#include "tallowmere/platform/windowed_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fakes.h"
+
+namespace tallowmere {
+namespace {
+
+// A wave file in memory.
+struct StringWave : WaveFile {
+  std::string bytes;
+  bool WriteAll(std::span<const std::byte> more) override {
+    bytes.append(reinterpret_cast<const char*>(more.data()), more.size());
+    return true;
+  }
+};
+
+std::string Numbered(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>('a' + i % 23);
+  return bytes;
+}
+
+// An archive whose system copy writes the first `system_copies` bytes of a
+// range itself and then stops as `stop` says, as the kernel's copy does when it
+// is refused at once, stops early or finishes.
+class SystemCopyingArchive : public fakes::StringArchive {
+ public:
+  SystemCopyingArchive(std::string bytes, std::size_t window_bytes)
+      : StringArchive(bytes, window_bytes), bytes_(std::move(bytes)) {}
+
+  std::uint64_t system_copies = 0;
+  SystemCopyStop stop = SystemCopyStop::kNotTaken;
+
+ private:
+  SystemCopy CopyInSystem(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
+    if (stop == SystemCopyStop::kNotTaken)
+      return {};
+    const std::uint64_t copied = std::min(system_copies, length);
+    wave.WriteAll({reinterpret_cast<const std::byte*>(bytes_.data() + offset), copied});
+    return {copied, stop};
+  }
+
+  std::string bytes_;
+};
+
+constexpr std::size_t kWindow = 16;
+constexpr std::uint64_t kOffset = 7;
+constexpr std::uint64_t kLength = 50;  // across four windows, the last one partly
+
+TEST(WindowedArchiveCopy, TheWindowCopiesWhereTheSystemCopyIsNotTaken) {
+  const std::string archive = Numbered(100);
+  SystemCopyingArchive source(archive, kWindow);
+  StringWave wave;
+  EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kCopied);
+  EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength));
+  EXPECT_EQ(source.reads, 4u);
+}
+
+TEST(WindowedArchiveCopy, NothingIsReadWhenTheSystemCopiedItAll) {
+  const std::string archive = Numbered(100);
+  SystemCopyingArchive source(archive, kWindow);
+  source.stop = SystemCopyStop::kDone;
+  source.system_copies = kLength;
+  StringWave wave;
+  EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kCopied);
+  EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength));
+  EXPECT_EQ(source.reads, 0u);
+}
+
+// Refused at once (0 bytes) or stopped at any byte: the window copies the
+// rest, and the wave is whole.
+TEST(WindowedArchiveCopy, TheWindowCopiesWhateverTheSystemCopyLeft) {
+  const std::string archive = Numbered(100);
+  for (std::uint64_t copied = 0; copied <= kLength; ++copied) {
+    SystemCopyingArchive source(archive, kWindow);
+    source.stop = SystemCopyStop::kLeftOff;
+    source.system_copies = copied;
+    StringWave wave;
+    EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kCopied) << copied;
+    EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength)) << copied;
+  }
+}
+
+TEST(WindowedArchiveCopy, AFullWaveFileInTheSystemCopyIsAWriteFailure) {
+  SystemCopyingArchive source(Numbered(100), kWindow);
+  source.stop = SystemCopyStop::kWriteFailed;
+  source.system_copies = 20;
+  StringWave wave;
+  EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kWriteFailed);
+  EXPECT_EQ(source.reads, 0u);
+}
+
+// Another program cuts the archive at any byte of the wave, inside a window or
+// on its edge: the wave keeps every byte up to the new end.
+TEST(WindowedArchiveCopy, ACutArchiveKeepsEveryByteUpToItsNewEnd) {
+  const std::string archive = Numbered(100);
+  for (std::uint64_t cut = kOffset; cut < kOffset + kLength; ++cut) {
+    fakes::StringArchive source(archive, kWindow);
+    source.reads_before_cut = 0;
+    source.cut_to = cut;
+    StringWave wave;
+    EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kCutShort) << cut;
+    EXPECT_EQ(wave.bytes, archive.substr(kOffset, cut - kOffset)) << cut;
+  }
+}
+
+// The same where the system copied the first part and stopped at the cut.
+TEST(WindowedArchiveCopy, ACutAfterTheSystemCopyKeepsEveryByteUpToTheNewEnd) {
+  const std::string archive = Numbered(100);
+  SystemCopyingArchive source(archive, kWindow);
+  source.stop = SystemCopyStop::kLeftOff;
+  source.system_copies = 10;
+  source.reads_before_cut = 0;
+  source.cut_to = 40;
+  StringWave wave;
+  EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kCutShort);
+  EXPECT_EQ(wave.bytes, archive.substr(kOffset, 40 - kOffset));
+}
+
+TEST(WindowedArchiveCopy, AFailedReadKeepsTheWindowsReadBeforeIt) {
+  const std::string archive = Numbered(100);
+  for (std::size_t failing = 0; failing < 4; ++failing) {
+    fakes::StringArchive source(archive, kWindow);
+    source.failing_read = failing;
+    StringWave wave;
+    EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kReadFailed) << failing;
+    EXPECT_EQ(wave.bytes, archive.substr(kOffset, failing * kWindow)) << failing;
+  }
+}
+
+}  // namespace
+}  // namespace tallowmere
