@@ -13,6 +13,7 @@
 
 #include "process_runner.h"
 #include "support/files.h"
+#include "tool_emulator.h"
 
 namespace e2e {
 namespace {
@@ -105,7 +106,10 @@ void DefaultSignals() {
     ::setrlimit(RLIMIT_AS, &limit);
   }
   DefaultSignals();
-  std::vector<std::string> storage{options.tool.string()};
+  // In a cross build the tool is started through the emulator the tests run
+  // under; the tool itself sees the same arguments.
+  std::vector<std::string> storage = kToolEmulator;
+  storage.push_back(options.tool.string());
   storage.insert(storage.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (auto& s : storage)
@@ -238,6 +242,9 @@ char Separator() {
 }
 bool IsWindows() {
   return false;
+}
+bool ToolIsEmulated() {
+  return !kToolEmulator.empty();
 }
 
 }  // namespace e2e
