@@ -11,8 +11,9 @@ find_program(CMAKE_CXX_COMPILER NAMES ${TALLOWMERE_MINGW_PREFIX}-g++-posix ${TAL
 find_program(CMAKE_RC_COMPILER NAMES ${TALLOWMERE_MINGW_PREFIX}-windres)
 
 # Every executable, the tests included, carries its runtime: nothing needs the
-# MinGW DLLs on the PATH of Windows or of the Wine prefix.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# MinGW DLLs on the PATH of Windows or of the Wine prefix. The linker leaves the
+# PE header's time stamp at 0, so the same sources link to the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # The target's headers and libraries lie beside the compiler's bin folder.
 get_filename_component(TALLOWMERE_MINGW_BIN "${CMAKE_CXX_COMPILER}" DIRECTORY)

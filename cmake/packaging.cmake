@@ -11,6 +11,16 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 # Installed binaries carry no symbols: smaller, and what Debian expects.
 set(CPACK_STRIP_FILES ON)
 
+# Packages that rebuild bit for bit: every time in them is SOURCE_DATE_EPOCH
+# (cmake/source_date_epoch.cmake, cmake/package_config.cmake), the staged files
+# are dated with it (cmake/package_times.cmake) and the archives are packed
+# again in a fixed order (cmake/package_repack.cmake). The config file also
+# picks each package's components (cmake/install_rules.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_config.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_times.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_repack.cmake)
+set(CPACK_TALLOWMERE_SOURCE_DATE_EPOCH ${TALLOWMERE_SOURCE_DATE_EPOCH})
+
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
@@ -21,6 +31,22 @@ else()
   # The C and C++ libraries the binary links, with the versions it needs, as
   # dpkg-shlibdeps reads them from the binary (needs dpkg-dev).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A cross build names the target's architecture, not the build machine's:
+  # Debian's name in the .deb, the processor's in the tarball's name.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  endif()
+  if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    # dpkg-shlibdeps runs on the tool where the cross toolchain keeps the
+    # target's libraries; cmake/package_config.cmake turns what it finds into
+    # the target's own package names.
+    set(CPACK_TALLOWMERE_CROSS_LIBRARIES ${CMAKE_FIND_ROOT_PATH}/lib)
+    get_target_property(tool_dir tallowmere BINARY_DIR)
+    set(CPACK_TALLOWMERE_TOOL ${tool_dir}/tallowmere)
+  endif()
 endif()
 
 include(CPack)

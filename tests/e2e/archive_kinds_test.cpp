@@ -188,6 +188,9 @@ class EndlessDeviceTest : public testing::TestWithParam<MemoryBoundCase> {};
 TEST_P(EndlessDeviceTest, EndsOutOfMemoryWithItsReport) {
   if (IsWindows())
     GTEST_SKIP() << kPosixOnly;
+  if (ToolIsEmulated())
+    GTEST_SKIP() << "QEMU's user-mode emulator ignores the memory limits its guest sets and "
+                    "adds its own memory to the process, so the tests cannot bound the tool's";
   TempFolder dir;
   fs::create_symlink("/dev/zero", dir / "zero.ras");
   RunOptions options = OptionsIn(dir.path(), {"zero.ras"});
@@ -306,6 +309,12 @@ TEST_P(ArchiveCutShortTest, EndsWithAReportThatSaysSo) {
   EXPECT_EQ(run.err, "");
 }
 
+// Long enough for the tool to be scanning: under an emulator it starts far more
+// slowly, and scans far more slowly too.
+void WaitForTheScan(const fs::path&) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ToolIsEmulated() ? 2000 : 200));
+}
+
 // A hole of 16 GiB: scanning it takes seconds, and the cut comes well before.
 std::uint64_t MakeLongHole(const fs::path& dir) {
   constexpr std::uint64_t kSize = std::uint64_t{16} << 30;
@@ -327,16 +336,9 @@ std::uint64_t MakeLongWave(const fs::path& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveCutShortTest,
-    testing::Values(CutCase{"DuringTheScan", MakeLongHole,
-                            [](const fs::path&) {
-                              std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                            },
-                            ScanningOutput},
-                    CutCase{"DuringTheScanOnAPipe", MakeLongHole,
-                            [](const fs::path&) {
-                              std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                            },
-                            ScanningOutput, StdoutMode::kHeldPipe},
+    testing::Values(CutCase{"DuringTheScan", MakeLongHole, WaitForTheScan, ScanningOutput},
+                    CutCase{"DuringTheScanOnAPipe", MakeLongHole, WaitForTheScan, ScanningOutput,
+                            StdoutMode::kHeldPipe},
                     CutCase{"DuringAWavesCopy", MakeLongWave,
                             [](const fs::path& dir) {
                               for (int tries = 0; tries < 20000 && !fs::exists(dir / "wave1.wav");

@@ -284,6 +284,9 @@ TEST(FatalReport, RenamedExecutableReportsItsNewName) {
 TEST(FatalReport, ExecutableRemovedWhileRunningReportsTheNameItHad) {
   if (IsWindows())
     GTEST_SKIP() << "the module name comes from GetModuleFileNameA, which has no such mark";
+  if (ToolIsEmulated())
+    GTEST_SKIP() << "QEMU answers /proc/self/exe itself, with the path it started, "
+                    "never marked as removed";
   TempFolder dir;
   fs::copy_file(ToolPath(), dir / "quill-gone");
   // Far more output than the held pipe takes: the tool waits on it, long

@@ -71,6 +71,11 @@ char Separator();
 /// True when the tests run the Windows build.
 bool IsWindows();
 
+/// True when the tool runs under an emulator (QEMU for a cross build), which
+/// starts it more slowly, answers some system calls for it, and ignores a
+/// memory limit set from inside the emulated tests.
+bool ToolIsEmulated();
+
 }  // namespace e2e
 
 #endif  // TALLOWMERE_TESTS_E2E_PROCESS_RUNNER_H_

@@ -13,6 +13,7 @@
 
 #include "process_runner.h"
 #include "support/files.h"
+#include "tool_emulator.h"
 
 namespace e2e {
 namespace {
@@ -116,7 +117,10 @@ void DefaultSignals() {
     ::close(procs);
   }
   DefaultSignals();
-  std::vector<std::string> storage{options.tool.string()};
+  // In a cross build the tool is started through the emulator the tests run
+  // under; the tool itself sees the same arguments.
+  std::vector<std::string> storage = kToolEmulator;
+  storage.push_back(options.tool.string());
   storage.insert(storage.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (auto& s : storage)
@@ -249,6 +253,9 @@ char Separator() {
 }
 bool IsWindows() {
   return false;
+}
+bool ToolIsEmulated() {
+  return !kToolEmulator.empty();
 }
 
 }  // namespace e2e

@@ -208,5 +208,8 @@ char Separator() {
 bool IsWindows() {
   return true;
 }
+bool ToolIsEmulated() {
+  return false;  // Wine runs the tests and the tool alike
+}
 
 }  // namespace e2e

@@ -2,7 +2,7 @@
 """The POSIX build in a real terminal (tmux): what the user sees on an 80x24
 screen, the window title and the cursor, during and after a run.
 
-usage: terminal_test.py TOOL MAKE_ARCHIVE [--tmux PATH] [unittest names...]
+usage: terminal_test.py TOOL MAKE_ARCHIVE [--tmux PATH] [--emulator=WORD...] [unittest names...]
 """
 
 import argparse
@@ -23,8 +23,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_cells import BRIGHT_RED, BRIGHT_YELLOW, DEFAULT, GREEN, Row  # noqa: E402
 from tmux_pane import HEIGHT, SHELL_TITLE, WIDTH, PaneState, TmuxServer  # noqa: E402
 
-TOOL = ""
-MAKE_ARCHIVE = ""
+# Each a command: the program, after the emulator of a cross build.
+TOOL: List[str] = []
+MAKE_ARCHIVE: List[str] = []
 TMUX = ""
 
 TITLE = "Quillfen"
@@ -155,7 +156,7 @@ class ExtractionTest(RunInTempDir):
     def prepare(cls, workdir: str) -> None:
         archive = os.path.join(workdir, "demo.ras")
         manifest = os.path.join(workdir, "waves.txt")
-        subprocess.run([MAKE_ARCHIVE, "--manifest", manifest, "demo", archive], check=True,
+        subprocess.run([*MAKE_ARCHIVE, "--manifest", manifest, "demo", archive], check=True,
                        timeout=60)
         with open(manifest) as f:
             cls.waves = [tuple(map(int, line.split())) for line in f if line.strip()]
@@ -306,9 +307,11 @@ def main() -> int:
     parser.add_argument("tool")
     parser.add_argument("make_archive")
     parser.add_argument("--tmux", default=shutil.which("tmux") or "")
+    parser.add_argument("--emulator", action="append", default=[],
+                        help="a word of the emulator's command line, for a cross build")
     options, unittest_args = parser.parse_known_args()
-    TOOL = os.path.abspath(options.tool)
-    MAKE_ARCHIVE = os.path.abspath(options.make_archive)
+    TOOL = options.emulator + [os.path.abspath(options.tool)]
+    MAKE_ARCHIVE = options.emulator + [os.path.abspath(options.make_archive)]
     TMUX = options.tmux
     if not TMUX or not os.access(TMUX, os.X_OK):
         # Missing tmux is a broken test machine, not a passed test.

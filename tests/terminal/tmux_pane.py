@@ -149,7 +149,8 @@ class TmuxServer:
                 f"tmux {' '.join(args[:2])} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout
 
-    def start_tool(self, tool: str, args: List[str], cwd: str) -> ToolPane:
+    def start_tool(self, tool: List[str], args: List[str], cwd: str) -> ToolPane:
+        """Starts the command `tool` (the program, after any emulator) with `args`."""
         pid_file = os.path.join(self._workdir, "tool.pid")
         # The inner shell records its own pid and becomes the tool, so the pid is
         # the tool's. The outer shell catches SIGINT: Ctrl+C reaches the whole
@@ -160,7 +161,7 @@ class TmuxServer:
             "trap : INT;",
             r"printf '\033]2;%s\033\\' " + shlex.quote(SHELL_TITLE) + ";",
             "sh -c 'echo $$ > \"$0\"; exec \"$@\"'",
-            shlex.quote(pid_file), shlex.quote(tool), *map(shlex.quote, args), ";",
+            shlex.quote(pid_file), *map(shlex.quote, tool), *map(shlex.quote, args), ";",
             r"""printf '\033k""" + _ENDED + r"""%s\033\\' "$?";""",
             "exec sleep 300",  # holds the pane open until the server is killed
         ])

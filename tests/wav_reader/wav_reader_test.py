@@ -3,7 +3,7 @@
 share no code with the tool or the generator: Python's wave module, and sox
 where it is installed.
 
-usage: wav_reader_test.py TOOL MAKE_ARCHIVE [unittest names...]
+usage: wav_reader_test.py TOOL MAKE_ARCHIVE [--emulator=WORD...] [unittest names...]
 """
 
 import argparse
@@ -15,9 +15,11 @@ import sys
 import tempfile
 import unittest
 import wave
+from typing import List
 
-TOOL = ""
-MAKE_ARCHIVE = ""
+# Each a command: the program, after the emulator of a cross build.
+TOOL: List[str] = []
+MAKE_ARCHIVE: List[str] = []
 
 # What the generator's demo archive holds: canonical PCM waves, 44 header bytes,
 # mono 16-bit samples at 8000 Hz, a sine tone of peak 8192.
@@ -36,14 +38,14 @@ class ExtractedWavesTest(unittest.TestCase):
         work = cls.workdir.name
         archive = os.path.join(work, "demo.ras")
         manifest = os.path.join(work, "waves.txt")
-        subprocess.run([MAKE_ARCHIVE, "--manifest", manifest, "demo", archive], check=True,
+        subprocess.run([*MAKE_ARCHIVE, "--manifest", manifest, "demo", archive], check=True,
                        timeout=60)
         with open(manifest) as f:
             cls.lengths = [int(line.split()[1]) for line in f if line.strip()]
 
         cls.out_dir = os.path.join(work, "waves")
         with open(os.path.join(work, "stdout.txt"), "wb") as stdout:
-            run = subprocess.run([TOOL, archive, cls.out_dir], stdout=stdout,
+            run = subprocess.run([*TOOL, archive, cls.out_dir], stdout=stdout,
                                  stderr=subprocess.PIPE, timeout=60)
         if run.returncode != 0:
             raise AssertionError(f"the tool failed ({run.returncode}): {run.stderr!r}")
@@ -105,9 +107,11 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("tool")
     parser.add_argument("make_archive")
+    parser.add_argument("--emulator", action="append", default=[],
+                        help="a word of the emulator's command line, for a cross build")
     options, unittest_args = parser.parse_known_args()
-    TOOL = os.path.abspath(options.tool)
-    MAKE_ARCHIVE = os.path.abspath(options.make_archive)
+    TOOL = options.emulator + [os.path.abspath(options.tool)]
+    MAKE_ARCHIVE = options.emulator + [os.path.abspath(options.make_archive)]
     program = unittest.main(argv=[sys.argv[0]] + unittest_args, exit=False, verbosity=2)
     result = program.result
     return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
