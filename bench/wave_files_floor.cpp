@@ -7,8 +7,8 @@
 // console: what is left is the cost of creating and writing the files.
 //
 // --window SIZE opens the archive with a window of SIZE bytes (K, M or G
-// suffixes) and makes it copy through that window, as it does where the kernel
-// cannot copy from file to file.
+// suffixes) and makes it copy through that window, as it does everywhere but
+// where the kernel can share the archive's blocks with the wave.
 
 #include <cstdint>
 #include <cstdio>
