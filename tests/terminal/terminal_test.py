@@ -281,7 +281,7 @@ class StopAndContinueTest(unittest.TestCase):
             with TmuxServer(TMUX, workdir) as server:
                 pane = server.start_shell(workdir)
                 pane.wait_for_row("$")
-                pane.send_keys(" ".join(shlex.quote(a) for a in [TOOL, "x.ras", "out"]), "Enter")
+                pane.send_keys(" ".join(shlex.quote(a) for a in [*TOOL, "x.ras", "out"]), "Enter")
                 pane.wait_for_row("Reading archive x.ras...")
                 self.assertFalse(pane.state().cursor_visible)
 
