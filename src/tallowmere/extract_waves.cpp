@@ -31,10 +31,10 @@ std::span<const std::byte> ReadWindow(Archive& archive, std::uint64_t offset) {
 
 // Writes wave `number`, found at `wave` in `archive`, under `prefix`, with its
 // line on the console.
-void ExtractWave(FileSystem& files, Archive& archive, const std::string& prefix,
-                 std::uint64_t number, const ArchiveRange& wave, console::Console& console) {
+void ExtractWave(Archive& archive, const std::string& prefix, std::uint64_t number,
+                 const ArchiveRange& wave, console::Console& console) {
   console.out.WriteText(WritingWaveLine(Shown(console.host, prefix), number));
-  WriteWave(files, prefix + WaveFileName(number), archive, wave);
+  WriteWave(prefix + WaveFileName(number), archive, wave);
   console.out.WriteLine(WaveDoneLine(wave.length));
 }
 
@@ -64,8 +64,8 @@ ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clo
     if (const std::optional<FoundWave> wave = scanner.Next(window, kScanSlice)) {
       // A failed wave leaves its header's position in the title.
       title.Show(scanner.LastExamined());
-      ExtractWave(files, archive, run.wave_prefix, totals.wave_count + 1,
-                  {wave->offset, wave->length}, console);
+      ExtractWave(archive, run.wave_prefix, totals.wave_count + 1, {wave->offset, wave->length},
+                  console);
       ++totals.wave_count;
       totals.total_bytes += wave->length;
     } else {
@@ -99,16 +99,12 @@ std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
   return std::move(opened.archive);
 }
 
-void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
-               const ArchiveRange& wave) {
-  const std::unique_ptr<WaveFile> file = files.CreateWave(path, archive.Identity());
-  if (!file)
-    RaiseFCreateError(path);
-  if (wave.length == 0)
-    return;
-  switch (archive.CopyTo(*file, wave.offset, wave.length)) {
+void WriteWave(const std::string& path, Archive& archive, const ArchiveRange& wave) {
+  switch (archive.WriteWave(path, wave.offset, wave.length)) {
     case CopyOutcome::kCopied:
       return;
+    case CopyOutcome::kCannotCreate:
+      RaiseFCreateError(path);
     case CopyOutcome::kReadFailed:
       RaiseReadError();
     case CopyOutcome::kCutShort:

@@ -36,8 +36,7 @@ std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
                                      console::Console& console);
 
 /// Creates `path` and copies the bytes of `wave` from `archive` into it.
-void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
-               const ArchiveRange& wave);
+void WriteWave(const std::string& path, Archive& archive, const ArchiveRange& wave);
 
 }  // namespace tallowmere
 

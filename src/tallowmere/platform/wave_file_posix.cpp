@@ -27,8 +27,8 @@ bool PosixWaveFile::WriteAll(std::span<const std::byte> bytes) {
   return true;
 }
 
-std::unique_ptr<WaveFile> CreateWave(const std::string& path,
-                                     const std::optional<FileIdentity>& archive) {
+std::unique_ptr<PosixWaveFile> CreateWave(const std::string& path,
+                                          const std::optional<FileIdentity>& archive) {
   Descriptor fd(OpenWaveForWriting(path, archive));
   if (!fd.valid())
     return nullptr;

@@ -25,8 +25,8 @@ class PosixWaveFile : public WaveFile {
 };
 
 /// Creates the wave file at `path`; null when it cannot be had safely.
-std::unique_ptr<WaveFile> CreateWave(const std::string& path,
-                                     const std::optional<FileIdentity>& archive);
+std::unique_ptr<PosixWaveFile> CreateWave(const std::string& path,
+                                          const std::optional<FileIdentity>& archive);
 
 }  // namespace tallowmere::posix
 
