@@ -22,7 +22,7 @@
 
 #include "size_argument.h"
 #include "tallowmere/platform/archive_posix.h"
-#include "tallowmere/platform/platform.h"
+#include "tallowmere/system/platform.h"
 
 namespace {
 

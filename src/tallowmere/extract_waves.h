@@ -6,9 +6,9 @@
 #include <string>
 
 #include "_console/console_ops.h"
-#include "tallowmere/platform/clock.h"
-#include "tallowmere/platform/file_system.h"
 #include "tallowmere/run_state.h"
+#include "tallowmere/system/clock.h"
+#include "tallowmere/system/file_system.h"
 
 namespace tallowmere {
 

@@ -6,9 +6,9 @@
 
 #include "_console/console_ops.h"
 #include "tallowmere/path_rules.h"
-#include "tallowmere/platform/clock.h"
-#include "tallowmere/platform/file_system.h"
-#include "tallowmere/platform/platform.h"
+#include "tallowmere/system/clock.h"
+#include "tallowmere/system/file_system.h"
+#include "tallowmere/system/platform.h"
 
 namespace tallowmere {
 

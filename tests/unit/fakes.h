@@ -13,11 +13,11 @@
 
 #include "_console/console_host.h"
 #include "_console/output_device.h"
-#include "tallowmere/platform/clock.h"
-#include "tallowmere/platform/file_system.h"
-#include "tallowmere/platform/platform.h"
-#include "tallowmere/platform/process_info.h"
-#include "tallowmere/platform/windowed_archive.h"
+#include "tallowmere/system/clock.h"
+#include "tallowmere/system/file_system.h"
+#include "tallowmere/system/platform.h"
+#include "tallowmere/system/process_info.h"
+#include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::fakes {
 

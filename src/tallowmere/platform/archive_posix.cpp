@@ -14,10 +14,10 @@
 #include "tallowmere/platform/file_identity_posix.h"
 #include "tallowmere/platform/kernel_copy_posix.h"
 #include "tallowmere/platform/made_up_contents_posix.h"
-#include "tallowmere/platform/memory_archive.h"
 #include "tallowmere/platform/memory_budget_posix.h"
 #include "tallowmere/platform/wave_file_posix.h"
-#include "tallowmere/platform/windowed_archive.h"
+#include "tallowmere/system/memory_archive.h"
+#include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::posix {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "tallowmere/platform/file_identity_win32.h"
-#include "tallowmere/platform/memory_archive.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/wave_file_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
-#include "tallowmere/platform/windowed_archive.h"
+#include "tallowmere/system/memory_archive.h"
+#include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::win32 {
 namespace {

@@ -7,9 +7,9 @@
 #include "tallowmere/platform/archive_posix.h"
 #include "tallowmere/platform/console_host_posix.h"
 #include "tallowmere/platform/existence_posix.h"
-#include "tallowmere/platform/platform.h"
 #include "tallowmere/platform/process_info_posix.h"
 #include "tallowmere/platform/std_output_posix.h"
+#include "tallowmere/system/platform.h"
 
 namespace tallowmere {
 namespace {

@@ -7,9 +7,9 @@
 #include "tallowmere/platform/archive_win32.h"
 #include "tallowmere/platform/console_host_win32.h"
 #include "tallowmere/platform/existence_win32.h"
-#include "tallowmere/platform/platform.h"
 #include "tallowmere/platform/std_output_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
+#include "tallowmere/system/platform.h"
 
 namespace tallowmere {
 namespace {

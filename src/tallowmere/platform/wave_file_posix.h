@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tallowmere/platform/descriptor_posix.h"
-#include "tallowmere/platform/file_identity.h"
-#include "tallowmere/platform/wave_file.h"
+#include "tallowmere/system/file_identity.h"
+#include "tallowmere/system/wave_file.h"
 
 namespace tallowmere::posix {
 

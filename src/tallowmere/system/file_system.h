@@ -1,10 +1,10 @@
-#ifndef TALLOWMERE_PLATFORM_FILE_SYSTEM_H_
-#define TALLOWMERE_PLATFORM_FILE_SYSTEM_H_
+#ifndef TALLOWMERE_SYSTEM_FILE_SYSTEM_H_
+#define TALLOWMERE_SYSTEM_FILE_SYSTEM_H_
 
 #include <memory>
 #include <string>
 
-#include "tallowmere/platform/archive.h"
+#include "tallowmere/system/archive.h"
 
 namespace tallowmere {
 
@@ -40,4 +40,4 @@ class FileSystem {
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_FILE_SYSTEM_H_
+#endif  // TALLOWMERE_SYSTEM_FILE_SYSTEM_H_

@@ -1,4 +1,4 @@
-#include "tallowmere/platform/windowed_archive.h"
+#include "tallowmere/system/windowed_archive.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "tallowmere/platform/memory_archive.h"
+#include "tallowmere/system/memory_archive.h"
 
 #include <algorithm>
 #include <utility>

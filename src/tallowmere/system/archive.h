@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_PLATFORM_ARCHIVE_H_
-#define TALLOWMERE_PLATFORM_ARCHIVE_H_
+#ifndef TALLOWMERE_SYSTEM_ARCHIVE_H_
+#define TALLOWMERE_SYSTEM_ARCHIVE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "tallowmere/platform/file_identity.h"
-#include "tallowmere/platform/wave_file.h"
+#include "tallowmere/system/file_identity.h"
+#include "tallowmere/system/wave_file.h"
 
 namespace tallowmere {
 
@@ -64,4 +64,4 @@ class Archive {
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_ARCHIVE_H_
+#endif  // TALLOWMERE_SYSTEM_ARCHIVE_H_

@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_PLATFORM_WINDOWED_ARCHIVE_H_
-#define TALLOWMERE_PLATFORM_WINDOWED_ARCHIVE_H_
+#ifndef TALLOWMERE_SYSTEM_WINDOWED_ARCHIVE_H_
+#define TALLOWMERE_SYSTEM_WINDOWED_ARCHIVE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "tallowmere/platform/archive.h"
+#include "tallowmere/system/archive.h"
 
 namespace tallowmere {
 
@@ -78,4 +78,4 @@ class WindowedArchive : public Archive {
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_WINDOWED_ARCHIVE_H_
+#endif  // TALLOWMERE_SYSTEM_WINDOWED_ARCHIVE_H_

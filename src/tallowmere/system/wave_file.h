@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_PLATFORM_WAVE_FILE_H_
-#define TALLOWMERE_PLATFORM_WAVE_FILE_H_
+#ifndef TALLOWMERE_SYSTEM_WAVE_FILE_H_
+#define TALLOWMERE_SYSTEM_WAVE_FILE_H_
 
 #include <cstddef>
 #include <functional>
@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "tallowmere/platform/file_identity.h"
+#include "tallowmere/system/file_identity.h"
 
 namespace tallowmere {
 
@@ -30,4 +30,4 @@ using WaveCreator = std::function<std::unique_ptr<WaveFile>(
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_WAVE_FILE_H_
+#endif  // TALLOWMERE_SYSTEM_WAVE_FILE_H_
