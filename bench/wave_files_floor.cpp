@@ -3,12 +3,12 @@
 // The floor the benchmark holds the tool's wave writing against: creates
 // PREFIX + "waveN.wav" for the Nth "offset length" line of MANIFEST and fills
 // it from ARCHIVE with the tool's own objects (the archive the POSIX platform
-// opens, the wave file it creates, the archive's copy into it). No scan, no
+// opens, which creates the wave files and copies into them). No scan, no
 // console: what is left is the cost of creating and writing the files.
 //
 // --window SIZE opens the archive with a window of SIZE bytes (K, M or G
-// suffixes) and makes it copy through that window, as it does everywhere but
-// where the kernel can share the archive's blocks with the wave.
+// suffixes) and without the kernel's copy, so that it copies through that
+// window.
 
 #include <cstdint>
 #include <cstdio>
@@ -22,21 +22,9 @@
 
 #include "size_argument.h"
 #include "tallowmere/platform/archive_posix.h"
-#include "tallowmere/platform/platform.h"
-#include "tallowmere/platform/wave_file_posix.h"
+#include "tallowmere/system/platform.h"
 
 namespace {
-
-// A wave file whose descriptor the archive cannot see, so that it copies
-// through its window.
-class WindowCopiedWave : public tallowmere::WaveFile {
- public:
-  explicit WindowCopiedWave(std::unique_ptr<tallowmere::WaveFile> file) : file_(std::move(file)) {}
-  bool WriteAll(std::span<const std::byte> bytes) override { return file_->WriteAll(bytes); }
-
- private:
-  std::unique_ptr<tallowmere::WaveFile> file_;
-};
 
 struct WaveRange {
   std::uint64_t offset = 0;
@@ -56,6 +44,8 @@ const char* CopyFailure(tallowmere::CopyOutcome outcome) {
   switch (outcome) {
     case tallowmere::CopyOutcome::kCopied:
       break;
+    case tallowmere::CopyOutcome::kCannotCreate:
+      return "the wave could not be created";
     case tallowmere::CopyOutcome::kReadFailed:
       return "the archive could not be read";
     case tallowmere::CopyOutcome::kCutShort:
@@ -83,7 +73,9 @@ int main(int argc, char** argv) {
   // Without --window, the window the tool itself opens the archive with.
   const std::size_t window_bytes =
       window ? static_cast<std::size_t>(*window) : tallowmere::PlatformOptions{}.window_bytes;
-  tallowmere::OpenedArchive opened = tallowmere::posix::OpenArchive(argv[2], window_bytes);
+  tallowmere::OpenedArchive opened = tallowmere::posix::OpenArchive(
+      argv[2], window_bytes,
+      window ? tallowmere::posix::KernelCopy::kNever : tallowmere::posix::KernelCopy::kWhereFaster);
   if (!opened.archive) {
     std::fprintf(stderr, "wave_files_floor: cannot open %s\n", argv[2]);
     return 1;
@@ -92,15 +84,8 @@ int main(int argc, char** argv) {
   const std::string prefix = argv[3];
   for (std::size_t i = 0; i < waves.size(); ++i) {
     const std::string path = prefix + "wave" + std::to_string(i + 1) + ".wav";
-    std::unique_ptr<tallowmere::WaveFile> file =
-        tallowmere::posix::CreateWave(path, archive.Identity());
-    if (!file) {
-      std::fprintf(stderr, "wave_files_floor: cannot create %s\n", path.c_str());
-      return 1;
-    }
-    if (window)
-      file = std::make_unique<WindowCopiedWave>(std::move(file));
-    const tallowmere::CopyOutcome outcome = archive.CopyTo(*file, waves[i].offset, waves[i].length);
+    const tallowmere::CopyOutcome outcome =
+        archive.WriteWave(path, waves[i].offset, waves[i].length);
     if (const char* failure = CopyFailure(outcome)) {
       std::fprintf(stderr, "wave_files_floor: %s: %s\n", path.c_str(), failure);
       return 1;

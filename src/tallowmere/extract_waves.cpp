@@ -31,28 +31,50 @@ std::span<const std::byte> ReadWindow(Archive& archive, std::uint64_t offset) {
 
 // Writes wave `number`, found at `wave` in `archive`, under `prefix`, with its
 // line on the console.
-void ExtractWave(FileSystem& files, Archive& archive, const std::string& prefix,
-                 std::uint64_t number, const ArchiveRange& wave, console::Console& console) {
+void ExtractWave(Archive& archive, const std::string& prefix, std::uint64_t number,
+                 const ArchiveRange& wave, console::Console& console) {
   console.out.WriteText(WritingWaveLine(Shown(console.host, prefix), number));
-  WriteWave(files, prefix + WaveFileName(number), archive, wave);
+  WriteWave(prefix + WaveFileName(number), archive, wave);
   console.out.WriteLine(WaveDoneLine(wave.length));
 }
 
-// The record names the wave while it is written and counts it once written.
-void RecordAndExtractWave(RunState& state, FileSystem& files, const FoundWave& found,
-                          console::Console& console) {
-  ++state.WaveCount;
-  state.SizeHex = SizeHex(found.size_field);
-  state.WaveData = {found.offset, found.length};
-  ExtractWave(files, *state.ArchiveData, state.OutputDir, state.WaveCount, state.WaveData, console);
-  state.TotalBytes += state.WaveData.length;
-  state.WaveData = {};
+void PrintSummary(const ExtractionTotals& totals, console::Console& console) {
+  console.out.WriteLine({});
+  console::WriteCentered(console, SummaryLine(totals.wave_count, totals.total_bytes),
+                         console::kGreen);
+  console.out.WriteLine({});
 }
 
-void PrintSummary(std::uint64_t wave_count, std::uint64_t total_bytes, console::Console& console) {
+// Scans the archive at run.archive_path, writing each wave found; the totals of the
+// waves written. The archive is closed on return.
+ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clock,
+                              console::Console& console) {
+  const std::unique_ptr<Archive> opened = LoadArchive(run.archive_path, files, console);
+  console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
-  console::WriteCentered(console, SummaryLine(wave_count, total_bytes), console::kGreen);
-  console.out.WriteLine({});
+
+  ExtractionTotals totals;
+  Archive& archive = *opened;
+  TitleThrottle title(
+      console.host, [&clock] { return clock.MonotonicMs(); }, archive.Size());
+  title.Show(1);
+  WaveScanner scanner(archive.Size());
+  while (!scanner.Done()) {
+    const std::span<const std::byte> window = ReadWindow(archive, scanner.NextOffset());
+    if (const std::optional<FoundWave> wave = scanner.Next(window, kScanSlice)) {
+      // A failed wave leaves its header's position in the title.
+      title.Show(scanner.LastExamined());
+      ExtractWave(archive, run.wave_prefix, totals.wave_count + 1, {wave->offset, wave->length},
+                  console);
+      ++totals.wave_count;
+      totals.total_bytes += wave->length;
+    } else {
+      title.Offer(scanner.LastExamined());
+    }
+  }
+  // The title that stays names the last position examined.
+  title.Show(scanner.LastExamined());
+  return totals;
 }
 
 }  // namespace
@@ -77,16 +99,12 @@ std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
   return std::move(opened.archive);
 }
 
-void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
-               const ArchiveRange& wave) {
-  const std::unique_ptr<WaveFile> file = files.CreateWave(path, archive.Identity());
-  if (!file)
-    RaiseFCreateError(path);
-  if (wave.length == 0)
-    return;
-  switch (archive.CopyTo(*file, wave.offset, wave.length)) {
+void WriteWave(const std::string& path, Archive& archive, const ArchiveRange& wave) {
+  switch (archive.WriteWave(path, wave.offset, wave.length)) {
     case CopyOutcome::kCopied:
       return;
+    case CopyOutcome::kCannotCreate:
+      RaiseFCreateError(path);
     case CopyOutcome::kReadFailed:
       RaiseReadError();
     case CopyOutcome::kCutShort:
@@ -96,32 +114,11 @@ void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
   }
 }
 
-void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Console& console) {
-  state.ArchiveData = LoadArchive(state.ArchivePath, files, console);
-  console.out.WriteLine(texts::kScanning);
-  console.out.WriteLine({});
-
-  state.WaveCount = 0;
-  state.TotalBytes = 0;
-  Archive& archive = *state.ArchiveData;
-  TitleThrottle title(
-      console.host, [&clock] { return clock.MonotonicMs(); }, archive.Size());
-  title.Show(1);
-  WaveScanner scanner(archive.Size());
-  while (!scanner.Done()) {
-    const std::span<const std::byte> window = ReadWindow(archive, scanner.NextOffset());
-    if (const std::optional<FoundWave> wave = scanner.Next(window, kScanSlice)) {
-      // A failed wave leaves its header's position in the title.
-      title.Show(scanner.LastExamined());
-      RecordAndExtractWave(state, files, *wave, console);
-    } else {
-      title.Offer(scanner.LastExamined());
-    }
-  }
-  // The title that stays names the last position examined.
-  title.Show(scanner.LastExamined());
-  state.ArchiveData.reset();
-  PrintSummary(state.WaveCount, state.TotalBytes, console);
+ExtractionTotals ExtractWaves(const RunState& run, FileSystem& files, Clock& clock,
+                              console::Console& console) {
+  const ExtractionTotals totals = ScanAndWrite(run, files, clock, console);
+  PrintSummary(totals, console);
+  return totals;
 }
 
 }  // namespace tallowmere

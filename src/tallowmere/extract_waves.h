@@ -6,26 +6,37 @@
 #include <string>
 
 #include "_console/console_ops.h"
-#include "tallowmere/platform/clock.h"
-#include "tallowmere/platform/file_system.h"
 #include "tallowmere/run_state.h"
+#include "tallowmere/system/clock.h"
+#include "tallowmere/system/file_system.h"
 
 namespace tallowmere {
 
-/// Opens the archive at state.ArchivePath, writes every RIFF WAVE file in it as
-/// state.OutputDir + "waveN.wav", reporting each on the console and the scan
-/// position in the title, and ends with the summary. The run's record in
-/// `state` follows along: the open archive, the wave being written, the count
-/// and the bytes. Failures are raised.
-void ExtractWaves(RunState& state, FileSystem& files, Clock& clock, console::Console& console);
+/// What the summary of an extraction counts.
+struct ExtractionTotals {
+  std::uint64_t wave_count = 0;
+  std::uint64_t total_bytes = 0;
+};
+
+/// A stretch of the archive's bytes.
+struct ArchiveRange {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+/// Opens the archive at run.archive_path, writes every RIFF WAVE file in it as
+/// run.wave_prefix + "waveN.wav", reporting each on the console and the scan
+/// position in the title, and ends with the summary of the totals it returns.
+/// The archive is closed before the summary. Failures are raised.
+ExtractionTotals ExtractWaves(const RunState& run, FileSystem& files, Clock& clock,
+                              console::Console& console);
 
 /// Opens the archive at `path`, reporting it and its size on the console.
 std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
                                      console::Console& console);
 
 /// Creates `path` and copies the bytes of `wave` from `archive` into it.
-void WriteWave(FileSystem& files, const std::string& path, Archive& archive,
-               const ArchiveRange& wave);
+void WriteWave(const std::string& path, Archive& archive, const ArchiveRange& wave);
 
 }  // namespace tallowmere
 

@@ -4,7 +4,7 @@
 #include "_console/console_ops.h"
 #include "_console/output_device.h"
 #include "tallowmere/failure.h"
-#include "tallowmere/platform/process_info.h"
+#include "tallowmere/system/process_info.h"
 
 namespace tallowmere {
 

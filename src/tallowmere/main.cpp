@@ -1,5 +1,5 @@
-#include "tallowmere/platform/platform.h"
 #include "tallowmere/run_driver.h"
+#include "tallowmere/system/platform.h"
 
 int main(int argc, char** argv) {
   const std::unique_ptr<tallowmere::Platform> platform =

@@ -8,7 +8,7 @@
 #include "tallowmere/failure.h"
 #include "tallowmere/fatal_report.h"
 #include "tallowmere/lines.h"
-#include "tallowmere/output_prefix.h"
+#include "tallowmere/run_state.h"
 #include "tallowmere/shown_value.h"
 #include "tallowmere/texts.h"
 
@@ -61,17 +61,18 @@ void ReportError(Console& console, std::string_view heading, std::string_view de
 // The checks before extraction, in this order: the archive's extension, its
 // existence, then the output directory, found or else made. False once one of
 // them has reported its coded error.
-bool CheckArguments(const std::string& archive_path, const std::vector<std::string>& args,
-                    const PathStyle& paths, FileSystem& files, Console& console) {
-  if (ExtensionOf(archive_path, paths) != texts::kArchiveExtension) {
-    ReportError(console, texts::kError01, NotRasFileDetail(Shown(console.host, archive_path)));
+bool CheckArguments(const RunState& run, const PathStyle& paths, FileSystem& files,
+                    Console& console) {
+  if (ExtensionOf(run.archive_path, paths) != texts::kArchiveExtension) {
+    ReportError(console, texts::kError01, NotRasFileDetail(Shown(console.host, run.archive_path)));
     return false;
   }
-  if (!files.FileExists(archive_path)) {
-    ReportError(console, texts::kError02, FileNotFoundDetail(Shown(console.host, archive_path)));
+  if (!files.FileExists(run.archive_path)) {
+    ReportError(console, texts::kError02,
+                FileNotFoundDetail(Shown(console.host, run.archive_path)));
     return false;
   }
-  const std::optional<std::string> directory = OutputDirectory(args);
+  const std::optional<std::string>& directory = run.directory;
   if (directory && !files.DirectoryExists(*directory) && !files.MakeDirectory(*directory)) {
     ReportError(console, texts::kError03,
                 CannotCreateDirectoryDetail(Shown(console.host, *directory)));
@@ -86,8 +87,8 @@ bool CheckArguments(const std::string& archive_path, const std::vector<std::stri
 // fatal report's.
 constexpr int kCodedErrorStatus = 2;
 
-int RunTool(RunState& state, const std::vector<std::string>& args, const PathStyle& paths,
-            FileSystem& files, Clock& clock, Console& console) {
+int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
+            Clock& clock, Console& console) {
   const Request request = RequestOf(args, paths.slash_help);
   console.host.Allocate();
   if (request == Request::kVersion) {
@@ -105,10 +106,9 @@ int RunTool(RunState& state, const std::vector<std::string>& args, const PathSty
   if (args.empty() || request == Request::kHelp) {
     PrintUsage(console);
   } else {
-    state.ArchivePath = std::string(Trim(args[0]));
-    if (CheckArguments(state.ArchivePath, args, paths, files, console)) {
-      state.OutputDir = OutputPrefix(args, paths);
-      ExtractWaves(state, files, clock, console);
+    const RunState run = ParseRunState(args, paths);
+    if (CheckArguments(run, paths, files, console)) {
+      ExtractWaves(run, files, clock, console);
     } else {
       status = kCodedErrorStatus;
     }
@@ -126,9 +126,8 @@ int RunTool(RunState& state, const std::vector<std::string>& args, const PathSty
 int RunProcess(Platform& platform) {
   console::StdOut out(platform.StdOutput(), RaiseInOutError);
   console::Console console{platform.Console(), out};
-  RunState state;
   try {
-    return RunTool(state, platform.Arguments(), platform.Paths(), platform.Files(), platform.Time(),
+    return RunTool(platform.Arguments(), platform.Paths(), platform.Files(), platform.Time(),
                    console);
   } catch (const Exception& failure) {
     return ReportFatalFailure(failure, platform.Process(), console, platform.StdError());

@@ -6,19 +6,18 @@
 
 #include "_console/console_ops.h"
 #include "tallowmere/path_rules.h"
-#include "tallowmere/platform/clock.h"
-#include "tallowmere/platform/file_system.h"
-#include "tallowmere/platform/platform.h"
-#include "tallowmere/run_state.h"
+#include "tallowmere/system/clock.h"
+#include "tallowmere/system/file_system.h"
+#include "tallowmere/system/platform.h"
 
 namespace tallowmere {
 
 /// The tool's run on `args`, the arguments after the program's name: console
-/// set-up, banner, then the usage screen, a coded error or the extraction, the
-/// run's record kept in `state`. Returns the exit status of these ends (2 after
-/// a coded error, 0 otherwise); any other failure is raised to the caller.
-int RunTool(RunState& state, const std::vector<std::string>& args, const PathStyle& paths,
-            FileSystem& files, Clock& clock, console::Console& console);
+/// set-up, banner, then the usage screen, a coded error or the extraction.
+/// Returns the exit status of these ends (2 after a coded error, 0 otherwise);
+/// any other failure is raised to the caller.
+int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
+            Clock& clock, console::Console& console);
 
 /// The whole process: the run, with every failure it raises ending in the fatal
 /// report. Returns the exit status.

@@ -1,35 +1,34 @@
 #ifndef TALLOWMERE_RUN_STATE_H_
 #define TALLOWMERE_RUN_STATE_H_
 
-#include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "tallowmere/platform/archive.h"
+#include "tallowmere/path_rules.h"
 
 namespace tallowmere {
 
-/// A stretch of the archive's bytes.
-struct ArchiveRange {
-  std::uint64_t offset = 0;
-  std::uint64_t length = 0;
+/// What a run that extracts needs from its arguments, read once and then only
+/// read: argument 1 (args[0]) is the archive, argument 2 the output directory,
+/// argument 3 a path whose directory part stands in for a blank argument 2.
+struct RunState {
+  /// Argument 1 trimmed.
+  std::string archive_path;
+  /// The directory the run must find, or else create, before extracting:
+  /// argument 2 trimmed, as the user named it. Nothing when argument 2 is
+  /// absent or blank.
+  std::optional<std::string> directory;
+  /// What every wave's file name is appended to: the directory with the
+  /// style's separator added when it does not end as a directory prefix, so
+  /// that the waves land inside it. When argument 2 is blank, the directory
+  /// part of argument 3 taken as it is (nothing without an argument 3); when
+  /// it is absent, nothing: the current directory.
+  std::string wave_prefix;
 };
 
-/// The state of one run, from start to end of the process.
-struct RunState {
-  /// Put in front of each wave file name.
-  std::string OutputDir;
-  /// The trimmed first argument.
-  std::string ArchivePath;
-  /// The open archive, from its load to the end of the scan.
-  std::unique_ptr<Archive> ArchiveData;
-  /// Where the wave being written lies in the archive; empty between waves.
-  ArchiveRange WaveData;
-  /// The current wave's size field, eight upper-case hex digits.
-  std::string SizeHex;
-  std::uint64_t WaveCount = 0;
-  std::uint64_t TotalBytes = 0;
-};
+/// The run's values from `args`, which hold at least the archive's argument.
+RunState ParseRunState(const std::vector<std::string>& args, const PathStyle& paths);
 
 }  // namespace tallowmere
 

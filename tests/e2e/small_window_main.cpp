@@ -3,8 +3,8 @@
 // windows, with headers across their edges and waves copied window by window
 // where the kernel does not copy them.
 
-#include "tallowmere/platform/platform.h"
 #include "tallowmere/run_driver.h"
+#include "tallowmere/system/platform.h"
 
 int main(int argc, char** argv) {
   tallowmere::PlatformOptions options;

@@ -8,7 +8,6 @@
 
 #include "support/files.h"
 #include "support/temp_folder.h"
-#include "tallowmere/platform/wave_file_posix.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -41,11 +40,8 @@ Copy CopyRange(const TempFolder& dir, std::uint64_t offset, std::uint64_t length
   EXPECT_EQ(opened.failure, OpenFailure::kNone);
   if (cut_to != 0)
     fs::resize_file(dir / "a.ras", cut_to);
-  std::unique_ptr<WaveFile> wave =
-      CreateWave((dir / "wave1.wav").string(), opened.archive->Identity());
-  EXPECT_NE(wave, nullptr);
-  const CopyOutcome outcome = opened.archive->CopyTo(*wave, offset, length);
-  wave.reset();
+  const CopyOutcome outcome =
+      opened.archive->WriteWave((dir / "wave1.wav").string(), offset, length);
   return {outcome, ReadFile(dir / "wave1.wav")};
 }
 

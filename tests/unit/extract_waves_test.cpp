@@ -25,14 +25,15 @@ struct Extraction {
   fakes::RecordingOutput output;
   console::StdOut out{output, RaiseInOutError};
   console::Console console{host, out};
-  RunState state;
+  RunState run;
+  ExtractionTotals totals;
 
-  Extraction(std::string archive, std::string output_dir) {
+  Extraction(std::string archive, std::string wave_prefix) {
     files.files["a.ras"] = std::move(archive);
-    state.ArchivePath = "a.ras";
-    state.OutputDir = std::move(output_dir);
+    run.archive_path = "a.ras";
+    run.wave_prefix = std::move(wave_prefix);
   }
-  void Run() { ExtractWaves(state, files, clock, console); }
+  void Run() { totals = ExtractWaves(run, files, clock, console); }
   std::string Output() {
     out.Close();
     return output.All();
@@ -56,11 +57,8 @@ TEST(ExtractWaves, WritesEachWaveAndReportsItThenTheSummary) {
             "\r\n");
   EXPECT_EQ(run.files.files["out/wave1.wav"], first);
   EXPECT_EQ(run.files.files["out/wave2.wav"], second);
-  EXPECT_EQ(run.state.WaveCount, 2u);
-  EXPECT_EQ(run.state.TotalBytes, 1050u);
-  EXPECT_EQ(run.state.SizeHex, "0000000C");
-  EXPECT_EQ(run.state.ArchiveData, nullptr);
-  EXPECT_EQ(run.state.WaveData.length, 0u);
+  EXPECT_EQ(run.totals.wave_count, 2u);
+  EXPECT_EQ(run.totals.total_bytes, 1050u);
   // Every wave is created knowing which file the archive is, so that it can
   // never be written over.
   EXPECT_EQ(run.files.identities_at_create,
@@ -174,7 +172,7 @@ TEST(ExtractWaves, SameWavesThroughAnyWindow) {
     Extraction run(archive, "");
     run.files.window_bytes = window;
     run.Run();
-    ASSERT_EQ(run.state.WaveCount, expected.size()) << "window " << window;
+    ASSERT_EQ(run.totals.wave_count, expected.size()) << "window " << window;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(run.files.files["wave" + std::to_string(i + 1) + ".wav"],
                 archive.substr(expected[i].first, expected[i].second))

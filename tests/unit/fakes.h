@@ -13,11 +13,11 @@
 
 #include "_console/console_host.h"
 #include "_console/output_device.h"
-#include "tallowmere/platform/clock.h"
-#include "tallowmere/platform/file_system.h"
-#include "tallowmere/platform/platform.h"
-#include "tallowmere/platform/process_info.h"
-#include "tallowmere/platform/windowed_archive.h"
+#include "tallowmere/system/clock.h"
+#include "tallowmere/system/file_system.h"
+#include "tallowmere/system/platform.h"
+#include "tallowmere/system/process_info.h"
+#include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::fakes {
 
@@ -117,8 +117,18 @@ class RecordingConsole : public console::ConsoleHost {
 class StringArchive : public WindowedArchive {
  public:
   StringArchive(std::string bytes, std::size_t window_bytes,
-                std::optional<FileIdentity> identity = std::nullopt)
-      : WindowedArchive(bytes.size(), identity, window_bytes), bytes_(std::move(bytes)) {}
+                std::optional<FileIdentity> identity = std::nullopt, WaveCreator create = {})
+      : WindowedArchive(bytes.size(), identity, window_bytes),
+        bytes_(std::move(bytes)),
+        create_(std::move(create)) {}
+
+  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset,
+                        std::uint64_t length) override {
+    const std::unique_ptr<WaveFile> wave = create_(path, Identity());
+    if (!wave)
+      return CopyOutcome::kCannotCreate;
+    return CopyTo(*wave, offset, length);
+  }
 
   /// After this many reads the file holds only `cut_to` bytes.
   std::size_t reads_before_cut = std::numeric_limits<std::size_t>::max();
@@ -141,6 +151,7 @@ class StringArchive : public WindowedArchive {
   }
 
   std::string bytes_;
+  WaveCreator create_;
 };
 
 /// A file system in memory: the archive and the wave files are strings, and each
@@ -175,14 +186,19 @@ class MemoryFileSystem : public FileSystem {
       return {nullptr, open_failure};
     if (files.count(path) == 0)
       return {nullptr, OpenFailure::kCannotOpen};
-    auto archive = std::make_unique<StringArchive>(files[path], window_bytes, FileIdentity{1, 7});
+    auto archive = std::make_unique<StringArchive>(
+        files[path], window_bytes, FileIdentity{1, 7},
+        [this](const std::string& wave, const std::optional<FileIdentity>& identity) {
+          return CreateWave(wave, identity);
+        });
     if (arrange_archive)
       arrange_archive(*archive);
     return {std::move(archive), OpenFailure::kNone};
   }
 
+  /// What the archives it opens create their waves with.
   std::unique_ptr<WaveFile> CreateWave(const std::string& path,
-                                       const std::optional<FileIdentity>& archive) override {
+                                       const std::optional<FileIdentity>& archive) {
     identities_at_create.push_back(archive);
     if (path == fail_create_at)
       return nullptr;

@@ -1,4 +1,4 @@
-#include "tallowmere/platform/windowed_archive.h"
+#include "tallowmere/system/windowed_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::string Numbered(std::size_t size) {
 
 // An archive whose system copy writes the first `system_copies` bytes of a
 // range itself and then stops as `stop` says, as the kernel's copy does when it
-// is refused at once, stops early or finishes.
+// is refused at once, stops early or finishes, before the window's copy.
 class SystemCopyingArchive : public fakes::StringArchive {
  public:
   SystemCopyingArchive(std::string bytes, std::size_t window_bytes)
@@ -40,8 +40,12 @@ class SystemCopyingArchive : public fakes::StringArchive {
   std::uint64_t system_copies = 0;
   SystemCopyStop stop = SystemCopyStop::kNotTaken;
 
+  CopyOutcome Copy(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {
+    return CopyTo(wave, offset, length, CopyInSystem(wave, offset, length));
+  }
+
  private:
-  SystemCopy CopyInSystem(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
+  SystemCopy CopyInSystem(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {
     if (stop == SystemCopyStop::kNotTaken)
       return {};
     const std::uint64_t copied = std::min(system_copies, length);
@@ -60,7 +64,7 @@ TEST(WindowedArchiveCopy, TheWindowCopiesWhereTheSystemCopyIsNotTaken) {
   const std::string archive = Numbered(100);
   SystemCopyingArchive source(archive, kWindow);
   StringWave wave;
-  EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kCopied);
+  EXPECT_EQ(source.Copy(wave, kOffset, kLength), CopyOutcome::kCopied);
   EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength));
   EXPECT_EQ(source.reads, 4u);
 }
@@ -71,7 +75,7 @@ TEST(WindowedArchiveCopy, NothingIsReadWhenTheSystemCopiedItAll) {
   source.stop = SystemCopyStop::kDone;
   source.system_copies = kLength;
   StringWave wave;
-  EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kCopied);
+  EXPECT_EQ(source.Copy(wave, kOffset, kLength), CopyOutcome::kCopied);
   EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength));
   EXPECT_EQ(source.reads, 0u);
 }
@@ -85,7 +89,7 @@ TEST(WindowedArchiveCopy, TheWindowCopiesWhateverTheSystemCopyLeft) {
     source.stop = SystemCopyStop::kLeftOff;
     source.system_copies = copied;
     StringWave wave;
-    EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kCopied) << copied;
+    EXPECT_EQ(source.Copy(wave, kOffset, kLength), CopyOutcome::kCopied) << copied;
     EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength)) << copied;
   }
 }
@@ -95,7 +99,7 @@ TEST(WindowedArchiveCopy, AFullWaveFileInTheSystemCopyIsAWriteFailure) {
   source.stop = SystemCopyStop::kWriteFailed;
   source.system_copies = 20;
   StringWave wave;
-  EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kWriteFailed);
+  EXPECT_EQ(source.Copy(wave, kOffset, kLength), CopyOutcome::kWriteFailed);
   EXPECT_EQ(source.reads, 0u);
 }
 
@@ -122,7 +126,7 @@ TEST(WindowedArchiveCopy, ACutAfterTheSystemCopyKeepsEveryByteUpToTheNewEnd) {
   source.reads_before_cut = 0;
   source.cut_to = 40;
   StringWave wave;
-  EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kCutShort);
+  EXPECT_EQ(source.Copy(wave, kOffset, kLength), CopyOutcome::kCutShort);
   EXPECT_EQ(wave.bytes, archive.substr(kOffset, 40 - kOffset));
 }
 

@@ -14,10 +14,10 @@
 #include "tallowmere/platform/file_identity_posix.h"
 #include "tallowmere/platform/kernel_copy_posix.h"
 #include "tallowmere/platform/made_up_contents_posix.h"
-#include "tallowmere/platform/memory_archive.h"
 #include "tallowmere/platform/memory_budget_posix.h"
 #include "tallowmere/platform/wave_file_posix.h"
-#include "tallowmere/platform/windowed_archive.h"
+#include "tallowmere/system/memory_archive.h"
+#include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -54,10 +54,19 @@ ArchiveRead ReadFully(int fd, std::uint64_t offset, std::span<std::byte> into) {
 // disk where the kernel's own read-ahead does not.)
 class FileArchive : public WindowedArchive {
  public:
-  FileArchive(Descriptor fd, std::uint64_t size, FileIdentity identity, std::size_t window_bytes)
+  FileArchive(Descriptor fd, std::uint64_t size, FileIdentity identity, std::size_t window_bytes,
+              KernelCopy kernel_copy)
       : WindowedArchive(size, identity, window_bytes),
         fd_(std::move(fd)),
-        shared_block_(SharedBlockSize(fd_.get())) {}
+        shared_block_(kernel_copy == KernelCopy::kNever ? 0 : SharedBlockSize(fd_.get())) {}
+
+  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset,
+                        std::uint64_t length) override {
+    const std::unique_ptr<PosixWaveFile> wave = CreateWave(path, Identity());
+    if (!wave)
+      return CopyOutcome::kCannotCreate;
+    return CopyTo(*wave, offset, length, CopyInKernel(*wave, offset, length));
+  }
 
  private:
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
@@ -73,12 +82,12 @@ class FileArchive : public WindowedArchive {
   // on ext4 and 1.7 times on XFS, and the same on btrfs; from block starts it
   // shared the blocks on btrfs and XFS (0.02 s where the window took 0.44 s
   // and 0.12 s) and matched the window on ext4, which shares nothing.
-  SystemCopy CopyInSystem(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
-    auto* file = dynamic_cast<PosixWaveFile*>(&wave);
-    if (file == nullptr || kernel_copy_refused_ || shared_block_ == 0 ||
-        offset % shared_block_ != 0 || length < shared_block_ || !OnArchiveVolume(*file))
+  SystemCopy CopyInKernel(const PosixWaveFile& wave, std::uint64_t offset, std::uint64_t length) {
+    if (kernel_copy_refused_ || shared_block_ == 0 || offset % shared_block_ != 0 ||
+        length < shared_block_ || !OnArchiveVolume(wave))
       return {};
-    const KernelCopyResult result = CopyInKernel(fd_.get(), offset, file->descriptor(), length);
+    const KernelCopyResult result =
+        posix::CopyInKernel(fd_.get(), offset, wave.descriptor(), length);
     switch (result.stop) {
       case KernelCopyStop::kDone:
         return {result.copied, SystemCopyStop::kDone};
@@ -153,12 +162,19 @@ OpenedArchive ReadWhole(const Descriptor& fd, FileIdentity identity) {
   // Giving back the spare room copies the bytes once more.
   if (bytes.capacity() + held <= budget)
     bytes.shrink_to_fit();
-  return {std::make_unique<MemoryArchive>(std::move(bytes), identity), OpenFailure::kNone};
+  return {std::make_unique<MemoryArchive>(
+              std::move(bytes),
+              [](const std::string& path, const std::optional<FileIdentity>& archive) {
+                return std::unique_ptr<WaveFile>(CreateWave(path, archive));
+              },
+              identity),
+          OpenFailure::kNone};
 }
 
 }  // namespace
 
-OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
+OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
+                          KernelCopy kernel_copy) {
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st = {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
@@ -180,7 +196,7 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
     return ReadWhole(fd, identity);
   }
   try {
-    return {std::make_unique<FileArchive>(std::move(fd), size, identity, window_bytes),
+    return {std::make_unique<FileArchive>(std::move(fd), size, identity, window_bytes, kernel_copy),
             OpenFailure::kNone};
   } catch (const std::bad_alloc&) {
     return {nullptr, OpenFailure::kOutOfMemory};

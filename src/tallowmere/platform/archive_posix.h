@@ -4,15 +4,22 @@
 #include <cstddef>
 #include <string>
 
-#include "tallowmere/platform/file_system.h"
+#include "tallowmere/system/file_system.h"
 
 namespace tallowmere::posix {
+
+/// Whether a regular file's waves may be copied inside the kernel.
+enum class KernelCopy {
+  kWhereFaster,  // where it shares the archive's blocks with the wave
+  kNever,        // always through the window, as where the kernel cannot
+};
 
 /// Opens the archive at `path`. A regular file or a block device is read a
 /// window of `window_bytes` at a time; a source that can only be read once from
 /// start to end (a pipe, a character device, a file whose size the system does
 /// not know) is read whole into memory.
-OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes);
+OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
+                          KernelCopy kernel_copy = KernelCopy::kWhereFaster);
 
 }  // namespace tallowmere::posix
 

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "tallowmere/platform/file_identity_win32.h"
-#include "tallowmere/platform/memory_archive.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
+#include "tallowmere/platform/wave_file_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
-#include "tallowmere/platform/windowed_archive.h"
+#include "tallowmere/system/memory_archive.h"
+#include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::win32 {
 namespace {
@@ -62,6 +63,14 @@ class FileArchive : public WindowedArchive {
               std::size_t window_bytes)
       : WindowedArchive(size, identity, window_bytes), file_(std::move(file)) {}
 
+  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset,
+                        std::uint64_t length) override {
+    const std::unique_ptr<WaveFile> wave = CreateWave(path, Identity());
+    if (!wave)
+      return CopyOutcome::kCannotCreate;
+    return CopyTo(*wave, offset, length);
+  }
+
  private:
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     return ReadFully(file_.get(), offset, into);
@@ -96,7 +105,7 @@ OpenedArchive ReadWhole(const KernelHandle& file) {
   }
   bytes.resize(held);
   bytes.shrink_to_fit();
-  return {std::make_unique<MemoryArchive>(std::move(bytes)), OpenFailure::kNone};
+  return {std::make_unique<MemoryArchive>(std::move(bytes), CreateWave), OpenFailure::kNone};
 }
 
 }  // namespace

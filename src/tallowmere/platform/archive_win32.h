@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "tallowmere/platform/file_system.h"
+#include "tallowmere/system/file_system.h"
 
 namespace tallowmere::win32 {
 

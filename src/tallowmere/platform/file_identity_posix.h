@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tallowmere/platform/file_identity.h"
+#include "tallowmere/system/file_identity.h"
 
 namespace tallowmere::posix {
 

@@ -7,10 +7,9 @@
 #include "tallowmere/platform/archive_posix.h"
 #include "tallowmere/platform/console_host_posix.h"
 #include "tallowmere/platform/existence_posix.h"
-#include "tallowmere/platform/platform.h"
 #include "tallowmere/platform/process_info_posix.h"
 #include "tallowmere/platform/std_output_posix.h"
-#include "tallowmere/platform/wave_file_posix.h"
+#include "tallowmere/system/platform.h"
 
 namespace tallowmere {
 namespace {
@@ -24,10 +23,6 @@ class PosixFileSystem : public FileSystem {
   bool MakeDirectory(const std::string& path) override { return posix::MakeDirectory(path); }
   OpenedArchive OpenArchive(const std::string& path) override {
     return posix::OpenArchive(path, window_bytes_);
-  }
-  std::unique_ptr<WaveFile> CreateWave(const std::string& path,
-                                       const std::optional<FileIdentity>& archive) override {
-    return posix::CreateWave(path, archive);
   }
 
  private:

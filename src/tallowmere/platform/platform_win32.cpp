@@ -7,10 +7,9 @@
 #include "tallowmere/platform/archive_win32.h"
 #include "tallowmere/platform/console_host_win32.h"
 #include "tallowmere/platform/existence_win32.h"
-#include "tallowmere/platform/platform.h"
 #include "tallowmere/platform/std_output_win32.h"
-#include "tallowmere/platform/wave_file_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
+#include "tallowmere/system/platform.h"
 
 namespace tallowmere {
 namespace {
@@ -44,10 +43,6 @@ class Win32FileSystem : public FileSystem {
   bool MakeDirectory(const std::string& path) override { return win32::MakeDirectory(path); }
   OpenedArchive OpenArchive(const std::string& path) override {
     return win32::OpenArchive(path, window_bytes_);
-  }
-  std::unique_ptr<WaveFile> CreateWave(const std::string& path,
-                                       const std::optional<FileIdentity>& archive) override {
-    return win32::CreateWave(path, archive);
   }
 
  private:

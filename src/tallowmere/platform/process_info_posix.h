@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tallowmere/platform/process_info.h"
+#include "tallowmere/system/process_info.h"
 
 namespace tallowmere::posix {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tallowmere/platform/descriptor_posix.h"
-#include "tallowmere/platform/file_identity.h"
-#include "tallowmere/platform/wave_file.h"
+#include "tallowmere/system/file_identity.h"
+#include "tallowmere/system/wave_file.h"
 
 namespace tallowmere::posix {
 
@@ -25,8 +25,8 @@ class PosixWaveFile : public WaveFile {
 };
 
 /// Creates the wave file at `path`; null when it cannot be had safely.
-std::unique_ptr<WaveFile> CreateWave(const std::string& path,
-                                     const std::optional<FileIdentity>& archive);
+std::unique_ptr<PosixWaveFile> CreateWave(const std::string& path,
+                                          const std::optional<FileIdentity>& archive);
 
 }  // namespace tallowmere::posix
 

@@ -3,12 +3,85 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
+#include "tallowmere/platform/file_identity_win32.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
-#include "tallowmere/platform/wave_open_win32.h"
+#include "tallowmere/platform/wide_text_win32.h"
 
 namespace tallowmere::win32 {
 namespace {
+
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than its target;
+// FILE_FLAG_BACKUP_SEMANTICS lets a link to a directory (and a directory) be
+// opened at all, so that it can be told apart.
+constexpr DWORD kLinkItselfFlags =
+    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+
+// Unshared, like every file of the tool. Never CREATE_ALWAYS: the file is
+// emptied only once it is known to be one the wave may replace.
+HANDLE CreateUnshared(const std::wstring& path, DWORD disposition, DWORD flags) {
+  return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, flags,
+                       nullptr);
+}
+
+// The link is the directory entry a wave replaces: it goes, and the wave is
+// created afresh where it stood. Whatever takes its place in between makes
+// the create fail.
+KernelHandle ReplaceLink(const std::wstring& path, DWORD attributes, KernelHandle link) {
+  link.Reset();
+  const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                           ? ::RemoveDirectoryW(path.c_str()) != 0
+                           : ::DeleteFileW(path.c_str()) != 0;
+  if (!removed)
+    return KernelHandle();
+  return KernelHandle(
+      CreateUnshared(path, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+}
+
+bool Empty(const KernelHandle& file) {
+  const LARGE_INTEGER start = {};
+  return ::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.get());
+}
+
+// Every check, for a name that exists already.
+KernelHandle OpenExisting(const std::wstring& wide_path,
+                          const std::optional<FileIdentity>& archive) {
+  KernelHandle file(CreateUnshared(wide_path, OPEN_ALWAYS, kLinkItselfFlags));
+  if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK)
+    return KernelHandle();
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!::GetFileInformationByHandle(file.get(), &info))
+    return KernelHandle();
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    file = ReplaceLink(wide_path, info.dwFileAttributes, std::move(file));
+  else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+           (archive && IdentityOf(info) == *archive))
+    return KernelHandle();
+  if (!file.valid() || !Empty(file))
+    return KernelHandle();
+  return file;
+}
+
+// Opens `path` for writing a wave, unshared and emptied; an invalid handle on
+// failure. A reparse point at that name (a symbolic link, a junction) is
+// replaced by a new file and its target never opened; a file there,
+// hard-linked or not, is rewritten in place. Fails without changing anything
+// when anything but a file on a disk stands there (a directory, a pipe, a
+// device) or when the file is `archive`.
+KernelHandle OpenWaveForWriting(const std::string& path,
+                                const std::optional<FileIdentity>& archive) {
+  // A name that did not exist gets a new, empty file in one call, which no
+  // check could turn down: only a name that exists is looked at. Whatever
+  // stands there, the create fails (with one error or another for links and
+  // directories), and the checked open decides.
+  const std::wstring wide_path = Wide(path);
+  KernelHandle file(
+      CreateUnshared(wide_path, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+  if (file.valid())
+    return file;
+  return OpenExisting(wide_path, archive);
+}
 
 // One WriteFile moves at most a DWORD's worth; page-sized steps below 4 GiB
 // keep each call on whole pages.

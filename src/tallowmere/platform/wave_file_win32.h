@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "tallowmere/platform/file_identity.h"
-#include "tallowmere/platform/wave_file.h"
+#include "tallowmere/system/file_identity.h"
+#include "tallowmere/system/wave_file.h"
 
 namespace tallowmere::win32 {
 

@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_PLATFORM_PROCESS_INFO_H_
-#define TALLOWMERE_PLATFORM_PROCESS_INFO_H_
+#ifndef TALLOWMERE_SYSTEM_PROCESS_INFO_H_
+#define TALLOWMERE_SYSTEM_PROCESS_INFO_H_
 
 #include <cstdint>
 #include <string>
@@ -20,4 +20,4 @@ class ProcessInfo {
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_PROCESS_INFO_H_
+#endif  // TALLOWMERE_SYSTEM_PROCESS_INFO_H_

@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_PLATFORM_PLATFORM_H_
-#define TALLOWMERE_PLATFORM_PLATFORM_H_
+#ifndef TALLOWMERE_SYSTEM_PLATFORM_H_
+#define TALLOWMERE_SYSTEM_PLATFORM_H_
 
 #include <cstddef>
 #include <memory>
@@ -9,9 +9,9 @@
 #include "_console/console_host.h"
 #include "_console/output_device.h"
 #include "tallowmere/path_rules.h"
-#include "tallowmere/platform/clock.h"
-#include "tallowmere/platform/file_system.h"
-#include "tallowmere/platform/process_info.h"
+#include "tallowmere/system/clock.h"
+#include "tallowmere/system/file_system.h"
+#include "tallowmere/system/process_info.h"
 
 namespace tallowmere {
 
@@ -45,4 +45,4 @@ std::unique_ptr<Platform> CreatePlatform(int argc, char** argv, const PlatformOp
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_PLATFORM_H_
+#endif  // TALLOWMERE_SYSTEM_PLATFORM_H_

@@ -1,13 +1,10 @@
-#ifndef TALLOWMERE_PLATFORM_FILE_SYSTEM_H_
-#define TALLOWMERE_PLATFORM_FILE_SYSTEM_H_
+#ifndef TALLOWMERE_SYSTEM_FILE_SYSTEM_H_
+#define TALLOWMERE_SYSTEM_FILE_SYSTEM_H_
 
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "tallowmere/platform/archive.h"
-#include "tallowmere/platform/file_identity.h"
-#include "tallowmere/platform/wave_file.h"
+#include "tallowmere/system/archive.h"
 
 namespace tallowmere {
 
@@ -36,16 +33,11 @@ class FileSystem {
   /// Creates one directory level; false when it could not be made.
   virtual bool MakeDirectory(const std::string& path) = 0;
 
-  /// Opens `path` itself (no wild cards) for reading, unshared.
+  /// Opens `path` itself (no wild cards) for reading, unshared. The archive
+  /// creates the files of its waves.
   virtual OpenedArchive OpenArchive(const std::string& path) = 0;
-  /// Creates `path` for writing, unshared, replacing the file of that name (a
-  /// link at that name is replaced, never written through); null when it
-  /// cannot be made, when something other than a regular file stands there,
-  /// or when that file is `archive` itself.
-  virtual std::unique_ptr<WaveFile> CreateWave(const std::string& path,
-                                               const std::optional<FileIdentity>& archive) = 0;
 };
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_FILE_SYSTEM_H_
+#endif  // TALLOWMERE_SYSTEM_FILE_SYSTEM_H_

@@ -1,4 +1,4 @@
-#include "tallowmere/platform/windowed_archive.h"
+#include "tallowmere/system/windowed_archive.h"
 
 #include <algorithm>
 #include <new>
@@ -42,8 +42,8 @@ ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
   return {{window_.get() + skip, window_length_ - skip}, ReadOutcome::kRead};
 }
 
-CopyOutcome WindowedArchive::CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {
-  const SystemCopy system = CopyInSystem(wave, offset, length);
+CopyOutcome WindowedArchive::CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length,
+                                    SystemCopy system) {
   switch (system.stop) {
     case SystemCopyStop::kDone:
       return CopyOutcome::kCopied;
@@ -53,8 +53,6 @@ CopyOutcome WindowedArchive::CopyTo(WaveFile& wave, std::uint64_t offset, std::u
     case SystemCopyStop::kLeftOff:
       break;
   }
-  // Whatever the system did not copy goes through the window, which also
-  // finds out why it stopped (the archive cut short, a read error).
   return CopyThroughWindow(wave, offset + system.copied, length - system.copied);
 }
 

@@ -1,13 +1,14 @@
-#ifndef TALLOWMERE_PLATFORM_ARCHIVE_H_
-#define TALLOWMERE_PLATFORM_ARCHIVE_H_
+#ifndef TALLOWMERE_SYSTEM_ARCHIVE_H_
+#define TALLOWMERE_SYSTEM_ARCHIVE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
-#include "tallowmere/platform/file_identity.h"
-#include "tallowmere/platform/wave_file.h"
+#include "tallowmere/system/file_identity.h"
+#include "tallowmere/system/wave_file.h"
 
 namespace tallowmere {
 
@@ -18,9 +19,10 @@ enum class ReadOutcome {
   kCutShort,  // the archive ended before its size: another program shortened it
 };
 
-/// How copying a wave out of the archive ended.
+/// How writing a wave out of the archive ended.
 enum class CopyOutcome {
   kCopied,
+  kCannotCreate,  // the wave's file could not be had safely
   kReadFailed,
   kCutShort,
   kWriteFailed,
@@ -34,8 +36,9 @@ struct ArchiveView {
 };
 
 /// An open archive. It owns everything it came from (a descriptor or handle,
-/// the memory it reads into) and knows how to get its bytes into a wave file;
-/// it closes when the object goes. Its memory does not grow with its size.
+/// the memory it reads into) and makes its waves' files itself, so that each
+/// system copies between its own kinds of file; it closes when the object goes.
+/// Its memory does not grow with its size.
 class Archive {
  public:
   virtual ~Archive() = default;
@@ -52,11 +55,13 @@ class Archive {
   /// cost.
   virtual ArchiveView View(std::uint64_t offset, std::size_t at_least) = 0;
 
-  /// Writes the `length` bytes from `offset` into `wave`; they lie inside
-  /// Size(). May move what View gave before.
-  virtual CopyOutcome CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length) = 0;
+  /// Creates the wave file at `path` (as WaveCreator says) and writes the
+  /// `length` bytes from `offset` into it; they lie inside Size(). The file is
+  /// created even for no bytes. May move what View gave before.
+  virtual CopyOutcome WriteWave(const std::string& path, std::uint64_t offset,
+                                std::uint64_t length) = 0;
 };
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_ARCHIVE_H_
+#endif  // TALLOWMERE_SYSTEM_ARCHIVE_H_

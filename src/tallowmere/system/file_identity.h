@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_PLATFORM_FILE_IDENTITY_H_
-#define TALLOWMERE_PLATFORM_FILE_IDENTITY_H_
+#ifndef TALLOWMERE_SYSTEM_FILE_IDENTITY_H_
+#define TALLOWMERE_SYSTEM_FILE_IDENTITY_H_
 
 #include <cstdint>
 
@@ -17,4 +17,4 @@ struct FileIdentity {
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_FILE_IDENTITY_H_
+#endif  // TALLOWMERE_SYSTEM_FILE_IDENTITY_H_

@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_PLATFORM_CLOCK_H_
-#define TALLOWMERE_PLATFORM_CLOCK_H_
+#ifndef TALLOWMERE_SYSTEM_CLOCK_H_
+#define TALLOWMERE_SYSTEM_CLOCK_H_
 
 #include <cstdint>
 
@@ -14,4 +14,4 @@ class Clock {
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_CLOCK_H_
+#endif  // TALLOWMERE_SYSTEM_CLOCK_H_

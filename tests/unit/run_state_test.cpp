@@ -1,4 +1,4 @@
-#include "tallowmere/output_prefix.h"
+#include "tallowmere/run_state.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +19,19 @@ struct PrefixCase {
   std::string prefix;
 };
 
-class OutputPrefixTest : public testing::TestWithParam<PrefixCase> {};
+class RunStateTest : public testing::TestWithParam<PrefixCase> {};
 
-TEST_P(OutputPrefixTest, FollowsThePathRules) {
-  EXPECT_EQ(OutputDirectory(GetParam().args), GetParam().directory);
-  EXPECT_EQ(OutputPrefix(GetParam().args, GetParam().paths), GetParam().prefix);
+TEST_P(RunStateTest, FollowsThePathRules) {
+  const RunState run = ParseRunState(GetParam().args, GetParam().paths);
+  EXPECT_EQ(run.directory, GetParam().directory);
+  EXPECT_EQ(run.wave_prefix, GetParam().prefix);
 }
 
 const PathStyle kPosix = PosixPathStyle();
 const PathStyle kWindows = WindowsPathStyle();
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, OutputPrefixTest,
+    Cases, RunStateTest,
     testing::Values(
         // Argument 2 absent: the current directory.
         PrefixCase{"NoSecondArgument", kPosix, {"a.ras"}, std::nullopt, ""},

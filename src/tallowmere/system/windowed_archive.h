@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_PLATFORM_WINDOWED_ARCHIVE_H_
-#define TALLOWMERE_PLATFORM_WINDOWED_ARCHIVE_H_
+#ifndef TALLOWMERE_SYSTEM_WINDOWED_ARCHIVE_H_
+#define TALLOWMERE_SYSTEM_WINDOWED_ARCHIVE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "tallowmere/platform/archive.h"
+#include "tallowmere/system/archive.h"
 
 namespace tallowmere {
 
@@ -34,8 +34,8 @@ struct SystemCopy {
 
 /// An archive read through one window of fixed size: the memory it takes stays
 /// the same whatever the archive's size. A platform supplies the positioned
-/// read, and may copy a wave by its own means where that is faster; the window
-/// moves to wherever the bytes asked for are.
+/// read and the wave files, and may copy a wave by its own means where that is
+/// faster before CopyTo; the window moves to wherever the bytes asked for are.
 class WindowedArchive : public Archive {
  public:
   /// Throws std::bad_alloc when the windows' memory cannot be had: one for the
@@ -46,22 +46,17 @@ class WindowedArchive : public Archive {
   std::uint64_t Size() const override { return size_; }
   std::optional<FileIdentity> Identity() const override { return identity_; }
   ArchiveView View(std::uint64_t offset, std::size_t at_least) override;
-  /// Copies by the system's own means where the platform finds them faster
-  /// (CopyInSystem), through the window otherwise and for whatever they left.
-  CopyOutcome CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override;
+  /// Copies the `length` bytes at `offset` into `wave` once the system's own
+  /// copy of them got as far as `system` says (by default it was not taken):
+  /// whatever it did not copy goes through the window, which also finds out
+  /// why it stopped (the archive cut short, a read error).
+  CopyOutcome CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length,
+                     SystemCopy system = {});
 
  protected:
   /// Reads `into.size()` bytes at `offset`; fewer only when the read fails or
   /// meets the archive's end.
   virtual ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) = 0;
-
-  /// Copies the `length` bytes at `offset` into `wave` by the system's own
-  /// means where the platform has measured them faster than the window for
-  /// this range; by default never.
-  virtual SystemCopy CopyInSystem(WaveFile& /*wave*/, std::uint64_t /*offset*/,
-                                  std::uint64_t /*length*/) {
-    return {};
-  }
 
  private:
   struct PageAlignedDelete {
@@ -83,4 +78,4 @@ class WindowedArchive : public Archive {
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_PLATFORM_WINDOWED_ARCHIVE_H_
+#endif  // TALLOWMERE_SYSTEM_WINDOWED_ARCHIVE_H_
