@@ -73,9 +73,10 @@ int main(int argc, char** argv) {
   // Without --window, the window the tool itself opens the archive with.
   const std::size_t window_bytes =
       window ? static_cast<std::size_t>(*window) : tallowmere::PlatformOptions{}.window_bytes;
-  tallowmere::OpenedArchive opened = tallowmere::posix::OpenArchive(
-      argv[2], window_bytes,
-      window ? tallowmere::posix::KernelCopy::kNever : tallowmere::posix::KernelCopy::kWhereFaster);
+  tallowmere::OpenedArchive opened =
+      tallowmere::posix::OpenArchive(argv[2], window_bytes,
+                                     window ? tallowmere::posix::KernelCopy::kNever
+                                            : tallowmere::posix::KernelCopy::kWhereTheSystemCan);
   if (!opened.archive) {
     std::fprintf(stderr, "wave_files_floor: cannot open %s\n", argv[2]);
     return 1;

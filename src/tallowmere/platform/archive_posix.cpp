@@ -46,10 +46,9 @@ ArchiveRead ReadFully(int fd, std::uint64_t offset, std::span<std::byte> into) {
 
 // A regular file or block device, read through one window of fixed size. No
 // page of the archive is mapped, so it scans as fast however its pages came
-// into the page cache. Waves go through the window too, but where the kernel
-// can share the archive's blocks with them, so the archive is read from start
-// to end in order: the kernel's own read-ahead sees that and reads the next
-// windows while this one is scanned. (Asking it for the next 8 MiB besides,
+// into the page cache. The archive is read from start to end in order: the
+// kernel's own read-ahead sees that and reads the next windows while this one
+// is scanned. (Asking it for the next 8 MiB besides,
 // with posix_fadvise, made a cold archive slower: the advice waits for the
 // disk where the kernel's own read-ahead does not.)
 class FileArchive : public WindowedArchive {
@@ -58,7 +57,7 @@ class FileArchive : public WindowedArchive {
               KernelCopy kernel_copy)
       : WindowedArchive(size, identity, window_bytes),
         fd_(std::move(fd)),
-        shared_block_(kernel_copy == KernelCopy::kNever ? 0 : SharedBlockSize(fd_.get())) {}
+        kernel_copy_(kernel_copy == KernelCopy::kWhereTheSystemCan) {}
 
   CopyOutcome WriteWave(const std::string& path, std::uint64_t offset,
                         std::uint64_t length) override {
@@ -73,18 +72,17 @@ class FileArchive : public WindowedArchive {
     return ReadFully(fd_.get(), offset, into);
   }
 
-  // The kernel's copy is taken only where it can share the archive's blocks
-  // with the wave rather than copy them: on a file system that shares extents
-  // (btrfs, XFS), for a wave that starts on one of its blocks and goes to the
-  // same file system. Everywhere else the window is as fast or faster. Measured
-  // on 88 waves of 1 to 10 MiB from a 512 MiB archive in the page cache: from
-  // the waves' own offsets the kernel's copy took 1.3 times the window's time
-  // on ext4 and 1.7 times on XFS, and the same on btrfs; from block starts it
-  // shared the blocks on btrfs and XFS (0.02 s where the window took 0.44 s
-  // and 0.12 s) and matched the window on ext4, which shares nothing.
+  // The kernel's copy is taken wherever the system has it and the wave goes
+  // to the archive's own file system; the window copies what it refuses or
+  // leaves. Measured on this tool's wave-dense archives in the page cache, on
+  // ext4: from the waves' own offsets the window was faster at 512 MiB and
+  // 1 GiB (0.22-0.47 s against 0.31-0.37 s), but three times slower at 4 GiB
+  // (4.7-6.1 s against 1.4-2.1 s, 716 waves), where the writes pass the
+  // system's threshold of unwritten pages; on btrfs and XFS it shares the
+  // blocks of a wave that starts on one (0.02 s where the window took 0.44 s
+  // and 0.12 s). So the kernel's copy, which never loses by much.
   SystemCopy CopyInKernel(const PosixWaveFile& wave, std::uint64_t offset, std::uint64_t length) {
-    if (kernel_copy_refused_ || shared_block_ == 0 || offset % shared_block_ != 0 ||
-        length < shared_block_ || !OnArchiveVolume(wave))
+    if (!kernel_copy_ || kernel_copy_refused_ || !OnArchiveVolume(wave))
       return {};
     const KernelCopyResult result =
         posix::CopyInKernel(fd_.get(), offset, wave.descriptor(), length);
@@ -110,9 +108,8 @@ class FileArchive : public WindowedArchive {
   }
 
   Descriptor fd_;
-  // The block size of a file system that can share blocks between files; 0
-  // where it cannot.
-  std::uint64_t shared_block_;
+  // Whether waves may leave through the kernel's copy at all.
+  bool kernel_copy_;
   bool kernel_copy_refused_ = false;
 };
 

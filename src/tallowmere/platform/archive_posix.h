@@ -10,8 +10,8 @@ namespace tallowmere::posix {
 
 /// Whether a regular file's waves may be copied inside the kernel.
 enum class KernelCopy {
-  kWhereFaster,  // where it shares the archive's blocks with the wave
-  kNever,        // always through the window, as where the kernel cannot
+  kWhereTheSystemCan,  // where the system has it, to the archive's file system
+  kNever,              // always through the window, as where the kernel cannot
 };
 
 /// Opens the archive at `path`. A regular file or a block device is read a
@@ -19,7 +19,7 @@ enum class KernelCopy {
 /// start to end (a pipe, a character device, a file whose size the system does
 /// not know) is read whole into memory.
 OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
-                          KernelCopy kernel_copy = KernelCopy::kWhereFaster);
+                          KernelCopy kernel_copy = KernelCopy::kWhereTheSystemCan);
 
 }  // namespace tallowmere::posix
 

@@ -1,6 +1,4 @@
 #include <errno.h>
-#include <linux/magic.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,20 +20,7 @@ bool IsDestinationFull(int error) {
   return error == ENOSPC || error == EFBIG || error == EDQUOT;
 }
 
-// File systems whose copy between two files can share the blocks instead of
-// copying them (a reflink), for ranges that start on a block.
-bool SharesBlocks(const struct statfs& fs) {
-  return fs.f_type == BTRFS_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC;
-}
-
 }  // namespace
-
-std::uint64_t SharedBlockSize(int fd) {
-  struct statfs fs = {};
-  if (::fstatfs(fd, &fs) != 0 || !SharesBlocks(fs) || fs.f_bsize <= 0)
-    return 0;
-  return static_cast<std::uint64_t>(fs.f_bsize);
-}
 
 KernelCopyResult CopyInKernel(int from, std::uint64_t offset, int to, std::uint64_t length) {
   KernelCopyResult result;

@@ -8,8 +8,4 @@ KernelCopyResult CopyInKernel(int /*from*/, std::uint64_t /*offset*/, int /*to*/
   return {0, KernelCopyStop::kRefused};
 }
 
-std::uint64_t SharedBlockSize(int /*fd*/) {
-  return 0;
-}
-
 }  // namespace tallowmere::posix

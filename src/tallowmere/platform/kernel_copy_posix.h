@@ -24,11 +24,6 @@ struct KernelCopyResult {
 /// refuses at once.
 KernelCopyResult CopyInKernel(int from, std::uint64_t offset, int to, std::uint64_t length);
 
-/// The block size of the file system `fd` is on when that file system can
-/// share blocks between files (so that a copy between them need copy nothing);
-/// 0 where it cannot, or where the build has no kernel copy.
-std::uint64_t SharedBlockSize(int fd);
-
 }  // namespace tallowmere::posix
 
 #endif  // TALLOWMERE_PLATFORM_KERNEL_COPY_POSIX_H_
