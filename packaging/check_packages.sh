@@ -15,7 +15,8 @@
 #   - the zip's README.txt and LICENSE.txt are the README and the LICENSE with
 #     CR LF line ends, its .exe is stripped, static and carries its version
 #     resource and manifest, and it extracts the same sample archive under Wine;
-#   - the README's apt-get line installs what .ci/run installs.
+#   - the README's apt-get line installs the packages of .ci/packages, the
+#     list .ci/run installs from.
 # Needs what the README's apt-get line installs. Prints each artefact with its
 # size and sha256 at the end.
 set -euo pipefail
@@ -45,14 +46,13 @@ expect_files() {
     fail "$what holds:"$'\n'"$actual"$'\n'"expected exactly:"$'\n'"$expected"
 }
 
-check "the README's apt-get line and .ci/run install the same packages"
+check "the README's apt-get line installs the packages of .ci/packages, which .ci/run installs"
 readme_packages="$(grep -m1 '^apt-get install ' README.md | cut -d' ' -f3- | tr ' ' '\n' |
   LC_ALL=C sort)"
-ci_packages="$(sed -n '/^packages=(/,/^)/p' .ci/run | sed '1d;$d;s/#.*//' | tr -s ' ' '\n' |
-  grep -v '^$' | LC_ALL=C sort)"
-[[ -n "$readme_packages" && "$readme_packages" == "$ci_packages" ]] ||
-  fail "README's apt-get line and .ci/run differ:"$'\n'"$(diff <(echo "$readme_packages") \
-<(echo "$ci_packages") || true)"
+listed_packages="$(sed 's/#.*//' .ci/packages | tr -s ' \t' '\n' | grep -v '^$' | LC_ALL=C sort)"
+[[ -n "$readme_packages" && "$readme_packages" == "$listed_packages" ]] ||
+  fail "README's apt-get line and .ci/packages differ:"$'\n'"$(diff <(echo "$readme_packages") \
+<(echo "$listed_packages") || true)"
 
 # The time the packages record, the same for both builds: the last commit's,
 # unless the caller gives one.

@@ -8,10 +8,16 @@ aware.
 Prints what it found; exits 1 with one line per failed check.
 """
 
+import os
 import sys
 import xml.etree.ElementTree as ElementTree
 
-from pe_file import RT_MANIFEST, RT_VERSION, PeFile, parse_version_info
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+
+from pe_file import RT_MANIFEST, RT_VERSION, PeFile, parse_version_info  # noqa: E402
+from terminal_support import Failures  # noqa: E402
 
 MACHINE_AMD64 = 0x8664
 SUBSYSTEM_CONSOLE = 3
@@ -34,16 +40,6 @@ LANGUAGE_US_ENGLISH = 0x409
 CODE_PAGE_UNICODE = 1200
 
 
-class Checks:
-    def __init__(self):
-        self.failures = []
-
-    def expect(self, condition, message):
-        if not condition:
-            self.failures.append(message)
-        return condition
-
-
 def version_numbers(version):
     """"1.0" -> (1, 0, 0, 0): Windows versions have four numbers."""
     numbers = [int(part) for part in version.split(".")]
@@ -51,23 +47,23 @@ def version_numbers(version):
 
 
 def check_image(pe, checks):
-    checks.expect(pe.machine == MACHINE_AMD64, "machine %#x, not x86-64" % pe.machine)
-    checks.expect(pe.subsystem == SUBSYSTEM_CONSOLE,
-                  "subsystem %d, not a console program" % pe.subsystem)
-    checks.expect(pe.symbol_count == 0 and pe.symbol_table_offset == 0,
-                  "not stripped: %d symbols" % pe.symbol_count)
+    checks.check(pe.machine == MACHINE_AMD64, "machine %#x, not x86-64" % pe.machine)
+    checks.check(pe.subsystem == SUBSYSTEM_CONSOLE,
+                 "subsystem %d, not a console program" % pe.subsystem)
+    checks.check(pe.symbol_count == 0 and pe.symbol_table_offset == 0,
+                 "not stripped: %d symbols" % pe.symbol_count)
     debug = [name for name in pe.section_names() if name.startswith((".debug", "/"))]
-    checks.expect(not debug, "not stripped: sections %s" % " ".join(debug))
+    checks.check(not debug, "not stripped: sections %s" % " ".join(debug))
     imports = pe.imported_dlls()
     foreign = [name for name in imports
                if name.lower() not in SYSTEM_DLLS and not name.lower().startswith("api-ms-win-")]
-    checks.expect(not foreign, "needs DLLs that Windows lacks: %s" % " ".join(foreign))
+    checks.check(not foreign, "needs DLLs that Windows lacks: %s" % " ".join(foreign))
     print("image: x86-64 console program, stripped, imports %s" % " ".join(imports))
 
 
 def the_resource(resources, type_id, what, checks):
     found = {key: data for key, data in resources.items() if key[0] == type_id}
-    if not checks.expect(len(found) == 1, "%d %s resources, expected one" % (len(found), what)):
+    if not checks.check(len(found) == 1, "%d %s resources, expected one" % (len(found), what)):
         return None, None
     (key, data), = found.items()
     return key, data
@@ -79,13 +75,13 @@ def check_version(resources, version, checks):
         return
     info = parse_version_info(data)
     expected = version_numbers(version)
-    checks.expect(info.file_version == expected,
-                  "file version %s, expected %s" % (info.file_version, expected))
-    checks.expect(info.product_version == expected,
-                  "product version %s, expected %s" % (info.product_version, expected))
+    checks.check(info.file_version == expected,
+                 "file version %s, expected %s" % (info.file_version, expected))
+    checks.check(info.product_version == expected,
+                 "product version %s, expected %s" % (info.product_version, expected))
     table = "%04X%04X" % (LANGUAGE_US_ENGLISH, CODE_PAGE_UNICODE)
-    checks.expect((LANGUAGE_US_ENGLISH, CODE_PAGE_UNICODE) in info.translations,
-                  "no translation entry for the string table %s" % table)
+    checks.check((LANGUAGE_US_ENGLISH, CODE_PAGE_UNICODE) in info.translations,
+                 "no translation entry for the string table %s" % table)
     expected_strings = {
         "FileVersion": version,
         "ProductVersion": version,
@@ -94,9 +90,9 @@ def check_version(resources, version, checks):
     }
     for name, value in expected_strings.items():
         found = info.strings.get((table, name))
-        checks.expect(found == value, "%s is %r, expected %r" % (name, found, value))
+        checks.check(found == value, "%s is %r, expected %r" % (name, found, value))
     description = info.strings.get((table, "FileDescription"), "")
-    checks.expect(description.strip() != "", "no FileDescription")
+    checks.check(description.strip() != "", "no FileDescription")
     for (_, name), value in sorted(info.strings.items()):
         print("version string %s: %s" % (name, value))
 
@@ -113,20 +109,20 @@ def check_manifest(resources, version, checks):
     key, data = the_resource(resources, RT_MANIFEST, "manifest", checks)
     if data is None:
         return
-    checks.expect(key[1] == MANIFEST_ID, "manifest id %d, the loader reads id 1" % key[1])
+    checks.check(key[1] == MANIFEST_ID, "manifest id %d, the loader reads id 1" % key[1])
     root = ElementTree.fromstring(data)
     identity = elements(root, "assemblyIdentity")
     expected_version = ".".join(map(str, version_numbers(version)))
-    checks.expect(len(identity) == 1 and identity[0].get("version") == expected_version,
-                  "assemblyIdentity version is not %s" % expected_version)
+    checks.check(len(identity) == 1 and identity[0].get("version") == expected_version,
+                 "assemblyIdentity version is not %s" % expected_version)
     levels = [(e.get("level"), e.get("uiAccess")) for e in elements(root, "requestedExecutionLevel")]
-    checks.expect(levels == [("asInvoker", "false")],
-                  "execution level %s, expected asInvoker without uiAccess" % levels)
+    checks.check(levels == [("asInvoker", "false")],
+                 "execution level %s, expected asInvoker without uiAccess" % levels)
     declared = [e.get("Id") for e in elements(root, "supportedOS")]
-    checks.expect(sorted(declared) == sorted(SUPPORTED_OS),
-                  "supportedOS %s, expected Vista to 11" % declared)
+    checks.check(sorted(declared) == sorted(SUPPORTED_OS),
+                 "supportedOS %s, expected Vista to 11" % declared)
     long_paths = [e.text for e in elements(root, "longPathAware")]
-    checks.expect(long_paths == ["true"], "longPathAware %s, expected true" % long_paths)
+    checks.check(long_paths == ["true"], "longPathAware %s, expected true" % long_paths)
     print("manifest: %s, execution level %s, long-path aware %s, for %s" % (
         expected_version, levels, long_paths,
         ", ".join(SUPPORTED_OS.get(i, i) for i in declared)))
@@ -135,14 +131,14 @@ def check_manifest(resources, version, checks):
 def main(path, version):
     with open(path, "rb") as file:
         pe = PeFile(file.read())
-    checks = Checks()
+    checks = Failures()
     check_image(pe, checks)
     resources = pe.resources()
     check_version(resources, version, checks)
     check_manifest(resources, version, checks)
-    for failure in checks.failures:
+    for failure in checks.messages:
         print("FAIL: %s: %s" % (path, failure), file=sys.stderr)
-    return 1 if checks.failures else 0
+    return 1 if checks.messages else 0
 
 
 if __name__ == "__main__":

@@ -14,60 +14,31 @@ import subprocess
 import sys
 import tempfile
 import unittest
-from typing import List, NamedTuple
+from typing import List
 
 # Keeps the source tree free of __pycache__ folders.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from screen_cells import BRIGHT_RED, BRIGHT_YELLOW, DEFAULT, GREEN, Row  # noqa: E402
-from tmux_pane import HEIGHT, SHELL_TITLE, WIDTH, PaneState, TmuxServer  # noqa: E402
+from terminal_support import (BANNER, BRIGHT_RED, BRIGHT_YELLOW, DEFAULT,  # noqa: E402
+                              ERROR_CODES, GREEN, HEADINGS, SHELL_TITLE, TITLE, WIDTH,
+                              FinishedRun, TmuxServer, only_row, run_unittest)
+from terminal_support import run_to_end as run_to_end_in  # noqa: E402
+
+HEIGHT = 24
 
 # Each a command: the program, after the emulator of a cross build.
 TOOL: List[str] = []
 MAKE_ARCHIVE: List[str] = []
 TMUX = ""
 
-TITLE = "Quillfen"
-
 # Each fixed centred text with the column it starts at on an 80-column screen.
-BANNER = [
-    ("Quillfen Utility v1.0", 29),
-    ("Written by Quillfen Works, 2026", 24),
-    ("------------ mailto: quillfen@example.org ------------", 13),
-]
-HEADINGS = [
-    ("<******************** Error codes *******************>", 13),
-    ("<***************** Some information *****************>", 13),
-]
-ERROR_CODES = [
-    ("01: ", "Specified file was not recognized by extractor as valid RAS file."),
-    ("02: ", "File is not found by program."),
-    ("03: ", "Directory cannot be created. Disk may be full or write protected."),
-    ("xx: ", "Other damned Vantro errors."),
-]
-
-
-class FinishedRun(NamedTuple):
-    status: int
-    pane: PaneState
-    rows: List[Row]
+BANNER_COLUMNS = list(zip(BANNER, [29, 24, 13]))
+HEADING_COLUMNS = list(zip(HEADINGS, [13, 13]))
 
 
 def run_to_end(args: List[str], workdir: str) -> FinishedRun:
-    with TmuxServer(TMUX, workdir) as server:
-        pane = server.start_tool(TOOL, args, cwd=workdir)
-        status = pane.wait_for_end()
-        return FinishedRun(status, pane.state(), pane.rows())
-
-
-def only_row(rows: List[Row], text: str) -> Row:
-    """The one row that shows `text`, whatever its indentation."""
-    found = [row for row in rows if row.text.strip() == text]
-    if len(found) != 1:
-        screen = "\n".join(row.text for row in rows)
-        raise AssertionError(f"{len(found)} rows show {text!r}; screen:\n{screen}")
-    return found[0]
+    return run_to_end_in(TMUX, TOOL, args, workdir, HEIGHT)
 
 
 class RunInTempDir(unittest.TestCase):
@@ -98,14 +69,14 @@ class UsageScreenTest(RunInTempDir):
     args: List[str] = []
 
     def test_banner_lines_are_centred_and_green(self):
-        for text, column in BANNER:
+        for text, column in BANNER_COLUMNS:
             with self.subTest(text=text):
                 row = only_row(self.run_result.rows, text)
                 self.assertEqual(row.first_column(), column)
                 self.assertEqual(row.colours(), {GREEN})
 
     def test_headings_are_centred_and_green(self):
-        for text, column in HEADINGS:
+        for text, column in HEADING_COLUMNS:
             with self.subTest(text=text):
                 row = only_row(self.run_result.rows, text)
                 self.assertEqual(row.first_column(), column)
@@ -195,7 +166,7 @@ class CursorWhileRunningTest(unittest.TestCase):
                 # cursor hidden. Opening it here would let the load through with
                 # 0 bytes, and the run would end at once.
                 os.mkfifo(os.path.join(workdir, "x.ras"))
-                with TmuxServer(TMUX, workdir) as server:
+                with TmuxServer(TMUX, workdir, HEIGHT) as server:
                     pane = server.start_tool(TOOL, ["x.ras", "out"], cwd=workdir)
                     # Shown after the cursor was hidden, so tmux has taken that in.
                     pane.wait_for_row("Reading archive x.ras...")
@@ -220,7 +191,7 @@ class CutShortTest(unittest.TestCase):
             archive = os.path.join(workdir, "hole.ras")
             with open(archive, "wb") as f:
                 f.truncate(16 << 30)
-            with TmuxServer(TMUX, workdir) as server:
+            with TmuxServer(TMUX, workdir, HEIGHT) as server:
                 pane = server.start_tool(TOOL, ["hole.ras", "out"], cwd=workdir)
                 pane.wait_for_row("Scanning (this may take up to 5 minutes depending to file size)...")
                 self.assertIsNone(pane.ended_status(), "the scan ended before the cut")
@@ -278,7 +249,7 @@ class StopAndContinueTest(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="tallowmere-term-") as workdir:
             # A FIFO nobody writes to keeps the tool waiting in its load.
             os.mkfifo(os.path.join(workdir, "x.ras"))
-            with TmuxServer(TMUX, workdir) as server:
+            with TmuxServer(TMUX, workdir, HEIGHT) as server:
                 pane = server.start_shell(workdir)
                 pane.wait_for_row("$")
                 pane.send_keys(" ".join(shlex.quote(a) for a in [*TOOL, "x.ras", "out"]), "Enter")
@@ -318,9 +289,7 @@ def main() -> int:
         print(f"terminal tests need tmux, and none was found ({TMUX or 'not on PATH'}); "
               "install tmux and configure again", file=sys.stderr)
         return 1
-    program = unittest.main(argv=[sys.argv[0]] + unittest_args, exit=False, verbosity=2)
-    result = program.result
-    return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
+    return run_unittest(unittest_args, sys.argv[0])
 
 
 if __name__ == "__main__":
