@@ -1,28 +1,25 @@
 #!/usr/bin/env python3
-"""Turns the hyperfine results of bench/run.sh into its tables.
+"""Turns the results of bench/run.sh into its tables.
 
-usage: summarize.py RESULTS_DIR
+usage: summarize.py SCENARIOS RESULTS_DIR [--divisor N] [--before NAME]
 
-RESULTS_DIR holds:
-  GROUP-ROUND.json  hyperfine --export-json of one round of a group of commands
-  GROUP.names       the name of each command of the group, one a line, in order
-  rows.tsv          scenario, cache state, tool ref, floor name, floor refs,
-                    scale, target (e.g. "<=1.2", or "-" for none), RSS key, RSS
-                    limit in bytes, before ref ("-" for none), check key ("-"
-                    for none): one row a line
-  rates.tsv         label, ref, count: a rate of count per second of a command
-  notes.tsv         label, ref, baseline ref: a median and its ratio to another
-  windows.tsv       label, cache state, ref, baseline ref: the window table
-  rss.tsv           RSS key, program (tool or before), "peak-KiB page-faults",
-                    exit status, the exception reported (if any)
-  faults.tsv        ref, page faults of one run of that command
-  checks.tsv        check key, "ok" or "failed"
-A ref is GROUP#NAME; several refs joined by commas stand for the fastest of
-them. Medians pool the runs of all rounds.
-Ratio = tool median / (floor median * scale); now/before = tool median / the
-earlier tool's median in the same rounds, which may be at most BEFORE_LIMIT.
+SCENARIOS is the table of rows (bench/scenarios.txt), read by the names of
+its columns. RESULTS_DIR holds, for each archive ARCHIVE (its file name
+without .ras) in each page-cache state STATE ("as is" written as-is):
+  ARCHIVE.STATE-ROUND.json  hyperfine --export-json of one round
+  ARCHIVE.STATE.names       the name of each command of those rounds, in order
+and, with a header line naming their columns, tab-separated:
+  rss.tsv     archive, state, program, peak_kib, status, exception
+  checks.tsv  archive, status (crosscheck.py's exit status)
+Medians pool the runs of all rounds. Ratio = the tool's median / the median of
+what the row is against; with --before NAME, now/before = the tool's median /
+the median of the command NAME in the same rounds, which may be at most
+BEFORE_LIMIT. --divisor N: the archives were made N times smaller than the
+table says.
 """
 
+import argparse
+import csv
 import glob
 import json
 import os
@@ -30,6 +27,34 @@ import statistics
 import sys
 
 BEFORE_LIMIT = 1.05
+# The tool's peak memory, whatever the archive's size.
+RSS_LIMIT_KIB = 64 * 1024
+STATES = ["cp", "drop", "as is"]
+CARVERS = ["foremost", "scalpel", "binwalk"]
+UNITS = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}
+
+
+def read_table(path):
+    """The rows of the scenario table, as dicts keyed by its header's names."""
+    rows, header = [], None
+    with open(path) as table:
+        for line in table:
+            line = line.split("#", 1)[0]
+            if not line.strip():
+                continue
+            fields = [field.strip() for field in line.split("|")]
+            if header is None:
+                header = fields
+            else:
+                rows.append(dict(zip(header, fields)))
+    return rows
+
+
+def read_tsv(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, newline="") as tsv:
+        return list(csv.DictReader(tsv, delimiter="\t"))
 
 
 def load_times(results_dir):
@@ -40,21 +65,42 @@ def load_times(results_dir):
             names = names_file.read().split("\n")
         with open(path) as round_file:
             for index, result in enumerate(json.load(round_file)["results"]):
-                times.setdefault(f"{group}#{names[index]}", []).extend(result["times"])
+                times.setdefault((group, names[index]), []).extend(result["times"])
     return times
 
 
-def read_tsv(path):
-    if not os.path.exists(path):
-        return []
-    with open(path) as tsv:
-        return [line.rstrip("\n").split("\t") for line in tsv if line.strip()]
+def group_of(archive, state):
+    """The name run.sh gives the timings of an archive in a state."""
+    return archive.replace(" ", "-") + "." + state.replace(" ", "-")
 
 
-def median_of(times, refs):
-    """The lowest median among refs, and the ref that has it."""
-    medians = [(statistics.median(times[ref]), ref) for ref in refs.split(",") if ref in times]
-    return min(medians) if medians else (None, None)
+def archive_label(archive, divisor):
+    """"dense 1G" -> "dense 1 GiB"; a wave count stays a count."""
+    kind, amount = archive.split(" ", 1)
+    unit = UNITS.get(amount[-1:], 1)
+    value = int(amount.rstrip("KMG")) * unit // divisor
+    if unit == 1:
+        return f"{kind} {value:,}"
+    for suffix, size in (("GiB", 1 << 30), ("MiB", 1 << 20), ("KiB", 1 << 10)):
+        if value >= size:
+            return f"{kind} {value / size:g} {suffix}"
+    return f"{kind} {value} bytes"
+
+
+def against_label(against, divisor):
+    """What a row is against, with another archive's size as it was made."""
+    if against.startswith("tool on "):
+        return "tool on " + archive_label(against[len("tool on "):], divisor)
+    return against
+
+
+def median(times, group, name):
+    if name == "fastest carver":
+        medians = [median(times, group, carver) for carver in CARVERS]
+        medians = [value for value in medians if value is not None]
+        return min(medians) if medians else None
+    runs = times.get((group, name))
+    return statistics.median(runs) if runs else None
 
 
 def meets(ratio, target):
@@ -67,6 +113,21 @@ def meets(ratio, target):
     raise ValueError(f"unknown target {target}")
 
 
+def rss_cell(rss, archive, state):
+    """The tool's peak memory, and whether it stayed within the limit and the
+    run ended well."""
+    run = rss.get((archive, state, "tool"))
+    if run is None:
+        return "-", False
+    kib, status = int(run["peak_kib"]), int(run["status"])
+    cell = f"{kib / 1024:.0f} MiB"
+    if status != 0:
+        return cell + f" failed ({run['exception'] or status})", False
+    if kib > RSS_LIMIT_KIB:
+        return cell + f" over {RSS_LIMIT_KIB // 1024}", False
+    return cell + " ok", True
+
+
 def format_table(rows):
     widths = [max(len(row[column]) for row in rows) for column in range(len(rows[0]))]
     lines = ["  ".join(cell.ljust(width) for cell, width in zip(rows[0], widths)).rstrip(),
@@ -76,149 +137,90 @@ def format_table(rows):
     return "\n".join(lines)
 
 
-def read_rss(results_dir):
-    """{(key, program): (peak KiB, page faults, exit status, exception)}"""
-    rss = {}
-    for key, program, usage, status, *exception in read_tsv(os.path.join(results_dir, "rss.tsv")):
-        kib, faults = usage.split()
-        rss[(key, program)] = (int(kib), int(faults), int(status), "".join(exception))
-    return rss
-
-
-def rss_cell(rss, key, limit):
-    """The cell and whether the tool stayed within the limit and ran to its end."""
-    if (key, "tool") not in rss:
-        return "-", False
-    kib, _, status, exception = rss[(key, "tool")]
-    ok = kib * 1024 <= int(limit) and status == 0
-    cell = f"{kib / 1024:.0f} MiB"
-    if status != 0:
-        cell += f" failed ({exception or status})"
-    else:
-        cell += " ok" if ok else f" over {int(limit) / 2**20:.0f}"
-    return cell, ok
-
-
-def before_cells(times, tool, before_ref):
-    """The earlier tool's median, now/before, and whether it holds."""
-    if before_ref == "-":
-        return "-", "-", True
-    before, _ = median_of(times, before_ref)
-    if before is None:
-        return "-", "-", True
-    ratio = tool / before
-    holds = ratio <= BEFORE_LIMIT
-    return f"{before:.3f} s", f"{ratio:.3f} " + ("ok" if holds else "over"), holds
-
-
-def main_table(times, rows, rss, checks):
-    out = [["scenario", "cache", "tallowmere", "floor or peer", "floor", "ratio", "target",
-            "peak RSS", "before", "now/before", "result"]]
-    for (scenario, state, tool_ref, floor_name, floor_refs, scale, target, rss_key, limit,
-         before_ref, check) in rows:
-        tool, _ = median_of(times, tool_ref)
-        floor, _ = median_of(times, floor_refs)
-        if tool is None or floor is None:
-            out.append([scenario, state, "-", floor_name, "-", "-", target, "-", "-", "-",
-                        "not run"])
-            continue
-        ratio = tool / (floor * float(scale))
-        memory, memory_ok = rss_cell(rss, rss_key, limit)
-        before, now_before, before_ok = before_cells(times, tool, before_ref)
-        check_ok = check == "-" or checks.get(check) == "ok"
-        failed = [what for what, ok in (("time", meets(ratio, target)), ("RSS", memory_ok),
-                                        ("before", before_ok), ("waves", check_ok)) if not ok]
-        verdict = "pass" if not failed else "MISS " + ",".join(failed)
-        out.append([scenario, state, f"{tool:.3f} s", floor_name, f"{floor:.3f} s",
-                    f"{ratio:.3f}", target, memory, before, now_before, verdict])
-    return format_table(out)
-
-
-def window_table(times, windows, faults):
-    states = []
-    for _, state, _, _ in windows:
-        if state not in states:
-            states.append(state)
-    header = ["wave-free 1 GiB, scan only"]
-    for state in states:
-        header += [f"{state}", "x cat", "faults"]
-    out = [header]
-    labels = []
-    for label, _, _, _ in windows:
-        if label not in labels:
-            labels.append(label)
-    cells = {(label, state): (ref, baseline) for label, state, ref, baseline in windows}
-    for label in labels:
-        row = [label]
-        for state in states:
-            ref, baseline_ref = cells.get((label, state), ("", ""))
-            median, _ = median_of(times, ref) if ref else (None, None)
-            baseline, _ = median_of(times, baseline_ref) if ref else (None, None)
-            if median is None or baseline is None:
-                row += ["-", "-", "-"]
+def main_table(table, times, rss, checks, divisor, before):
+    header = ["scenario", "archive", "cache", "tallowmere", "against", "its median", "ratio",
+              "target", "peak RSS"]
+    if before:
+        header += ["before", "now/before"]
+    out = [header + ["result"]]
+    for state in STATES:
+        for row in table:
+            if state not in (row["states"] if row["states"] == "as is" else row["states"].split()):
                 continue
-            row += [f"{median:.3f} s", f"{median / baseline:.2f}", faults.get(ref, "-")]
-        out.append(row)
-    cat_row = ["cat"]
-    for state in states:
-        baseline_ref = next(base for _, s, _, base in windows if s == state)
-        baseline, _ = median_of(times, baseline_ref)
-        cat_row += [f"{baseline:.3f} s" if baseline is not None else "-", "1.00", "-"]
-    out.append(cat_row)
+            out.append(main_row(row, state, times, rss, checks, divisor, before))
     return format_table(out)
 
 
-def rss_lines(rss):
+def main_row(row, state, times, rss, checks, divisor, before):
+    group = group_of(row["archive"], state)
+    tool = median(times, group, "tool")
+    floor = median(times, group, row["against"])
+    cells = [row["row"], archive_label(row["archive"], divisor), state]
+    if tool is None or floor is None:
+        missing = ["-", against_label(row["against"], divisor), "-", "-", row["target"], "-"]
+        return cells + missing + (["-", "-"] if before else []) + ["not run"]
+    ratio = tool / floor
+    memory, memory_ok = rss_cell(rss, row["archive"], state)
+    cells += [f"{tool:.3f} s", against_label(row["against"], divisor), f"{floor:.3f} s",
+              f"{ratio:.3f}", row["target"], memory]
+    verdicts = [("time", meets(ratio, row["target"])), ("RSS", memory_ok)]
+    if before:
+        earlier = median(times, group, before)
+        if earlier is None:
+            cells += ["-", "-"]
+        else:
+            held = tool / earlier <= BEFORE_LIMIT
+            cells += [f"{earlier:.3f} s", f"{tool / earlier:.3f} " + ("ok" if held else "over")]
+            verdicts.append(("before", held))
+    if row["check"] == "waves":
+        verdicts.append(("waves", checks.get(row["archive"]) == "0"))
+    failed = [what for what, ok in verdicts if not ok]
+    return cells + ["pass" if not failed else "MISS " + ",".join(failed)]
+
+
+def rss_table(rss, divisor):
+    programs = []
+    for (_, _, program) in rss:
+        if program not in programs:
+            programs.append(program)
     keys = []
-    for key, _ in rss:
-        if key not in keys:
-            keys.append(key)
-    out = [["peak RSS", "tallowmere", "before"]]
-    for key in keys:
-        row = [key]
-        for program in ("tool", "before"):
-            if (key, program) not in rss:
+    for (archive, state, _) in rss:
+        if (archive, state) not in keys:
+            keys.append((archive, state))
+    out = [["peak RSS", "cache"] + programs]
+    for archive, state in keys:
+        row = [archive_label(archive, divisor), state]
+        for program in programs:
+            run = rss.get((archive, state, program))
+            if run is None:
                 row.append("-")
                 continue
-            kib, _, status, exception = rss[(key, program)]
-            cell = f"{kib / 1024:.0f} MiB"
-            if status != 0:
-                cell += f", exit {status}" + (f" {exception}" if exception else "")
+            cell = f"{int(run['peak_kib']) / 1024:.0f} MiB"
+            if run["status"] != "0":
+                cell += f", exit {run['status']} {run['exception']}".rstrip()
             row.append(cell)
         out.append(row)
     return format_table(out)
 
 
 def main(argv):
-    if len(argv) != 2:
-        print("usage: summarize.py RESULTS_DIR", file=sys.stderr)
-        return 2
-    results_dir = argv[1]
-    times = load_times(results_dir)
-    rss = read_rss(results_dir)
-    checks = dict(read_tsv(os.path.join(results_dir, "checks.tsv")))
-    faults = dict(read_tsv(os.path.join(results_dir, "faults.tsv")))
-    print(main_table(times, read_tsv(os.path.join(results_dir, "rows.tsv")), rss, checks))
-    for label, ref, count in read_tsv(os.path.join(results_dir, "rates.tsv")):
-        median, _ = median_of(times, ref)
-        if median is not None:
-            print(f"{label}: {int(count) / median:,.0f} files/s (median {median:.3f} s)")
-    for label, ref, baseline_ref in read_tsv(os.path.join(results_dir, "notes.tsv")):
-        median, _ = median_of(times, ref)
-        baseline, _ = median_of(times, baseline_ref)
-        if median is not None and baseline is not None:
-            print(f"{label}: {median:.3f} s, {median / baseline:.2f} times {baseline:.3f} s")
-    windows = read_tsv(os.path.join(results_dir, "windows.tsv"))
-    if windows:
-        print()
-        print("Windows: the scan alone (window_floor, the tool's WaveScanner, nothing written)")
-        print("through mapped views or reads into one buffer, with the tool and cat of the")
-        print("same runs; faults are the page faults of one more run of each.")
-        print(window_table(times, windows, faults))
+    parser = argparse.ArgumentParser(description="Prints bench/run.sh's tables.")
+    parser.add_argument("scenarios")
+    parser.add_argument("results_dir")
+    parser.add_argument("--divisor", type=int, default=1)
+    parser.add_argument("--before", help="the name of the earlier tool's command")
+    options = parser.parse_args(argv[1:])
+    table = read_table(options.scenarios)
+    times = load_times(options.results_dir)
+    rss = {(run["archive"], run["state"], run["program"]): run
+           for run in read_tsv(os.path.join(options.results_dir, "rss.tsv"))}
+    checks = {check["archive"]: check["status"]
+              for check in read_tsv(os.path.join(options.results_dir, "checks.tsv"))}
+    print(main_table(table, times, rss, checks, options.divisor, options.before))
     if rss:
         print()
         print("Peak resident memory of each program on each archive and cache state:")
-        print(rss_lines(rss))
+        print(rss_table(rss, options.divisor))
     return 0
 
 
