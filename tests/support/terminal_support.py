@@ -339,7 +339,7 @@ class FinishedRun(NamedTuple):
     rows: List[Row]
 
 
-def run_to_end(tmux: str, tool: List[str], args: List[str], workdir: str, height: int,
+def run_once(tmux: str, tool: List[str], args: List[str], workdir: str, height: int,
                seconds: float = WAIT_SECONDS) -> FinishedRun:
     """Runs the tool once in a pane of its own and reads the pane at its end."""
     with TmuxServer(tmux, workdir, height) as server:

@@ -22,8 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from terminal_support import (BANNER, BRIGHT_RED, BRIGHT_YELLOW, DEFAULT,  # noqa: E402
                               ERROR_CODES, GREEN, HEADINGS, SHELL_TITLE, TITLE, WIDTH,
-                              FinishedRun, TmuxServer, only_row, run_unittest)
-from terminal_support import run_to_end as run_to_end_in  # noqa: E402
+                              FinishedRun, TmuxServer, only_row, run_once, run_unittest)
 
 HEIGHT = 24
 
@@ -38,7 +37,7 @@ HEADING_COLUMNS = list(zip(HEADINGS, [13, 13]))
 
 
 def run_to_end(args: List[str], workdir: str) -> FinishedRun:
-    return run_to_end_in(TMUX, TOOL, args, workdir, HEIGHT)
+    return run_once(TMUX, TOOL, args, workdir, HEIGHT)
 
 
 class RunInTempDir(unittest.TestCase):

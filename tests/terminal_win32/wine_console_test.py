@@ -24,8 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from terminal_support import (BANNER, BRIGHT_RED, BRIGHT_YELLOW, DEFAULT,  # noqa: E402
                               ERROR_CODES, GREEN, HEADINGS, MAGENTA, TITLE, FinishedRun, Row,
                               TmuxServer, ToolPane, centred_column, progress_title, rows_showing,
-                              run_unittest, screen_text, wait_until)
-from terminal_support import run_to_end as run_to_end_in  # noqa: E402
+                              run_once, run_unittest, screen_text, wait_until)
 
 HEIGHT = 50
 
@@ -42,7 +41,7 @@ BIG_ARCHIVE_SIZE = 512 << 20
 
 
 def run_to_end(args: List[str], workdir: str) -> FinishedRun:
-    return run_to_end_in(TMUX, TOOL, args, workdir, HEIGHT, START_SECONDS)
+    return run_once(TMUX, TOOL, args, workdir, HEIGHT, START_SECONDS)
 
 
 def first_row(rows: List[Row], text: str) -> Optional[Row]:
