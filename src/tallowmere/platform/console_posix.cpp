@@ -1,8 +1,8 @@
 #include "tallowmere/platform/console_posix.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

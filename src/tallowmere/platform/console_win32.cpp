@@ -41,7 +41,6 @@ void InstallEndHandlerOnce() {
   static_cast<void>(installed);
 }
 
-
 // A write that succeeds yet moves nothing would loop for ever; it is taken as
 // the text stream takes any short write: the disk is full.
 constexpr std::uint32_t kNothingWritten = 101;

@@ -1,8 +1,8 @@
 #include "tallowmere/platform/process_posix.h"
 
 #include <dlfcn.h>
-#include <sys/resource.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
