@@ -13,10 +13,6 @@ inline constexpr ColorAttr kForegroundBlue = 0x0001;
 inline constexpr ColorAttr kForegroundGreen = 0x0002;
 inline constexpr ColorAttr kForegroundRed = 0x0004;
 inline constexpr ColorAttr kForegroundIntensity = 0x0008;
-inline constexpr ColorAttr kBackgroundBlue = 0x0010;
-inline constexpr ColorAttr kBackgroundGreen = 0x0020;
-inline constexpr ColorAttr kBackgroundRed = 0x0040;
-inline constexpr ColorAttr kBackgroundIntensity = 0x0080;
 
 /// The four colours the tool writes in.
 inline constexpr ColorAttr kGreen = kForegroundGreen;

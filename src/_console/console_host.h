@@ -1,46 +1,36 @@
 #ifndef TALLOWMERE_CONSOLE_CONSOLE_HOST_H_
 #define TALLOWMERE_CONSOLE_CONSOLE_HOST_H_
 
-#include <cstdint>
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "_console/color_attr.h"
 
 namespace console {
 
-/// The parts of the console screen buffer state the tool reads.
-struct ScreenBufferInfo {
-  std::int16_t width = 0;       // buffer width in cells
-  std::int16_t cursor_row = 0;  // the cursor's row in buffer coordinates
-  ColorAttr attributes = kConsoleDefault;
-};
-
-struct CursorInfo {
-  std::uint32_t size = 25;  // percentage of the cell the cursor fills
-  bool visible = true;
-};
-
-/// The console requests of the tool, on whatever the platform has for a console
-/// (the Win32 console, or a terminal spoken to with escape sequences). A request
-/// on something that is not a console fails and changes nothing; the tool never
-/// retries one, so the setters report nothing.
+/// What the tool asks of the console standard output is on, beyond its text:
+/// the title, the cursor, and where and in what colour its next text goes.
+/// Each system does it its own way (the Win32 console, or a terminal spoken
+/// to with escape sequences). When standard output is not a console every
+/// request changes nothing; the tool never retries one, so none reports.
 class ConsoleHost {
  public:
   virtual ~ConsoleHost() = default;
 
-  /// Gives the process a console when it has none.
-  virtual void Allocate() = 0;
-  /// Lets go of the console at a normal end.
-  virtual void Release() = 0;
+  /// True when standard output is a console: values from outside are then
+  /// shown with their control characters escaped.
+  virtual bool IsConsole() = 0;
   virtual void SetTitle(std::string_view title) = 0;
-  /// False when standard output is not a console.
-  virtual bool GetCursorInfo(CursorInfo* info) = 0;
-  virtual void SetCursorInfo(const CursorInfo& info) = 0;
-  /// False when standard output is not a console.
-  virtual bool GetScreenBufferInfo(ScreenBufferInfo* info) = 0;
-  /// False (and the cursor stays) for a position outside the buffer.
-  virtual bool SetCursorPosition(std::int16_t column, std::int16_t row) = 0;
-  virtual void SetTextAttribute(ColorAttr attr) = 0;
+  /// Shows or hides the cursor, keeping its size where it has one.
+  virtual void ShowCursor(bool shown) = 0;
+  /// Readies the console for the text the stream writes next: in `colour`,
+  /// and, when `centred_length` is given, from the column at which that many
+  /// bytes stand centred on the cursor's row (left where it is when they do
+  /// not fit).
+  virtual void BeginText(ColorAttr colour, std::optional<std::size_t> centred_length) = 0;
+  /// Puts back the colour that was in effect before the last BeginText.
+  virtual void EndText() = 0;
 };
 
 }  // namespace console

@@ -15,16 +15,13 @@ struct Console {
   StdOut& out;
 };
 
-/// Shows or hides the cursor, keeping its size.
-void SetCursorVisible(Console& console, bool visible);
-
 /// Writes `text` as one line centred on the cursor's row, in `attr`, then puts
-/// back the attribute that was in effect. Centring only moves the cursor; on
-/// output that is not a console the line comes out flush left and plain.
+/// back the colour that was in effect. On output that is not a console the
+/// line comes out flush left and plain.
 void WriteCentered(Console& console, std::string_view text, ColorAttr attr);
 
 /// Writes `text` where the cursor stands, in `attr`, with a line end when
-/// `line_end` is set, then puts back the attribute that was in effect.
+/// `line_end` is set, then puts back the colour that was in effect.
 void WriteColored(Console& console, std::string_view text, ColorAttr attr, bool line_end);
 
 }  // namespace console

@@ -2,6 +2,7 @@
 
 #include "tallowmere/lines.h"
 #include "tallowmere/shown_value.h"
+#include "tallowmere/texts.h"
 
 namespace tallowmere {
 namespace {
@@ -9,7 +10,10 @@ namespace {
 // The message may carry a path, and the module name is the file's: both are
 // values from outside.
 std::string ReportText(const Exception& failure, ProcessInfo& process, bool on_console) {
-  return FormatFailureReport(failure.KindName(), Shown(process.ModuleName(), on_console),
+  std::string module = process.ModuleName();
+  if (module.empty())
+    module = texts::kDefaultModuleName;
+  return FormatFailureReport(failure.KindName(), Shown(module, on_console),
                              process.ModuleOffset(failure.RaiseAddress()),
                              Shown(failure.Message(), on_console));
 }
@@ -21,9 +25,8 @@ int ReportFatalFailure(const Exception& failure, ProcessInfo& process, console::
   if (!process.ShouldReportFailure())
     throw;
   // Before the report, so that nothing follows it on standard output.
-  console::SetCursorVisible(console, true);
-  console::ScreenBufferInfo info;
-  const bool on_console = console.host.GetScreenBufferInfo(&info);
+  console.host.ShowCursor(true);
+  const bool on_console = console.host.IsConsole();
   console.out.WriteLineUnchecked(ReportText(failure, process, on_console));
   if (console.out.CloseUnchecked() != 0) {
     // Standard output could not take the report: it goes whole to standard

@@ -32,14 +32,6 @@ std::string Concat(std::string_view a, char b) {
 
 }  // namespace
 
-PathStyle PosixPathStyle() {
-  return PathStyle{"/", '/', "/", {}, false};
-}
-
-PathStyle WindowsPathStyle(const std::bitset<256>& lead_bytes) {
-  return PathStyle{"\\:", '\\', "\\/:", lead_bytes, true};
-}
-
 std::string_view ExtensionOf(std::string_view path, const PathStyle& style) {
   const std::string stops = Concat(style.delimiters, '.');
   const std::size_t last = LastOf(path, stops, style.lead_bytes);

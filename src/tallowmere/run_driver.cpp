@@ -90,16 +90,14 @@ constexpr int kCodedErrorStatus = 2;
 int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
             Clock& clock, Console& console) {
   const Request request = RequestOf(args, paths.slash_help);
-  console.host.Allocate();
   if (request == Request::kVersion) {
     // One line for scripts and package checks: no title, no cursor, no banner.
     console.out.WriteLine(VersionLine());
     console.out.Close();
-    console.host.Release();
     return 0;
   }
   console.host.SetTitle(texts::kTitle);
-  console::SetCursorVisible(console, false);
+  console.host.ShowCursor(false);
   PrintBanner(console);
 
   int status = 0;
@@ -115,11 +113,10 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
   }
 
   // A user's terminal is never left without a cursor.
-  console::SetCursorVisible(console, true);
-  // Before the console is let go: the last block can fail like any other, and
-  // the report of that failure still needs the console.
+  console.host.ShowCursor(true);
+  // The last block can fail like any other: its report still needs the
+  // console, which the platform holds until the run is over.
   console.out.Close();
-  console.host.Release();
   return status;
 }
 

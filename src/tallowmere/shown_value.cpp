@@ -84,9 +84,7 @@ std::string Shown(std::string_view value, bool on_console) {
 }
 
 std::string Shown(console::ConsoleHost& host, std::string_view value) {
-  console::ScreenBufferInfo info;
-  // The screen-buffer query succeeds exactly when standard output is a console.
-  return Shown(value, host.GetScreenBufferInfo(&info));
+  return Shown(value, host.IsConsole());
 }
 
 }  // namespace tallowmere

@@ -7,21 +7,22 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "file_kinds.h"
+#include "tallowmere/platform/fd_posix.h"
 
 namespace e2e {
 namespace {
 
+using tallowmere::posix::Fd;
+
 class HeldDescriptor : public HeldOpen {
  public:
-  explicit HeldDescriptor(int fd) : fd_(fd) {}
-  HeldDescriptor(const HeldDescriptor&) = delete;
-  HeldDescriptor& operator=(const HeldDescriptor&) = delete;
-  ~HeldDescriptor() override { ::close(fd_); }
+  explicit HeldDescriptor(Fd fd) : fd_(std::move(fd)) {}
 
  private:
-  int fd_;
+  Fd fd_;
 };
 
 // Feeds a FIFO from its own thread, joined when the object goes.
@@ -35,22 +36,16 @@ class FifoWriter : public HeldOpen {
   static void Feed(const std::filesystem::path& path, const std::string& bytes) {
     // Without a reader the open fails at once: poll, so that no test waits
     // forever for a tool that never opens the FIFO.
-    int fd = -1;
-    for (int tries = 0; fd < 0 && tries < 30000; ++tries) {
-      fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0)
+    Fd fd;
+    for (int tries = 0; !fd.valid() && tries < 30000; ++tries) {
+      fd = Fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+      if (!fd.valid())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (fd < 0)
+    if (!fd.valid())
       return;
-    ::fcntl(fd, F_SETFL, 0);
-    for (std::size_t done = 0; done < bytes.size();) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0)
-        break;
-      done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    ::fcntl(fd.get(), F_SETFL, 0);
+    tallowmere::posix::WriteAll(fd.get(), std::as_bytes(std::span(bytes)));
   }
 
   std::thread thread_;
@@ -70,10 +65,10 @@ std::unique_ptr<HeldOpen> StartFifoWriter(const std::filesystem::path& path, std
 }
 
 std::unique_ptr<HeldOpen> OpenFifoForReading(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid())
     return nullptr;
-  return std::make_unique<HeldDescriptor>(fd);
+  return std::make_unique<HeldDescriptor>(std::move(fd));
 }
 
 // Linux numbers the null device 1, 3. Making a device node takes the
@@ -88,13 +83,8 @@ bool GiveLinkToAnotherAccount(const std::filesystem::path& path) {
 
 // The open the tool makes; the name being a link, it cannot create anything.
 bool SystemRefusesCreateOverLink(const std::filesystem::path& path) {
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    ::close(fd);
-    return false;
-  }
-  return errno == EACCES;
+  const Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  return !fd.valid() && errno == EACCES;
 }
 
 }  // namespace e2e

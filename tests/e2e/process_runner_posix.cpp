@@ -13,6 +13,7 @@
 
 #include "process_runner.h"
 #include "support/files.h"
+#include "tallowmere/platform/fd_posix.h"
 #include "tool_emulator.h"
 
 namespace e2e {
@@ -20,24 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A descriptor of the runner's, closed when it goes.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&&) = delete;
-  ~Fd() { Close(); }
-  int get() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
+using tallowmere::posix::Fd;
 
 struct Pipe {
   Fd read_end;
@@ -111,10 +95,10 @@ void DefaultSignals() {
   }
   if (!options.control_group.empty()) {
     const std::string pid = std::to_string(::getpid());
-    const int procs = ::open((options.control_group / "cgroup.procs").c_str(), O_WRONLY);
-    if (procs < 0 || ::write(procs, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size()))
+    const Fd procs(::open((options.control_group / "cgroup.procs").c_str(), O_WRONLY));
+    if (!procs.valid() ||
+        tallowmere::posix::WriteAll(procs.get(), std::as_bytes(std::span(pid))) != 0)
       _exit(125);
-    ::close(procs);
   }
   DefaultSignals();
   // In a cross build the tool is started through the emulator the tests run
@@ -134,9 +118,8 @@ void DefaultSignals() {
 // the child's end of `started`, close-on-exec, is then closed.
 void WaitForExec(Pipe started) {
   started.write_end.Close();
-  char byte = 0;
-  while (::read(started.read_end.get(), &byte, 1) < 0 && errno == EINTR) {
-  }
+  std::byte byte{};
+  tallowmere::posix::ReadAt(started.read_end.get(), std::nullopt, std::span(&byte, 1));
 }
 
 int MillisecondsLeft(Clock::time_point deadline) {
@@ -240,12 +223,8 @@ ToolRun RunTool(const RunOptions& options) {
 }
 
 bool MakeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0)
-    return false;
-  const bool made = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-  ::close(fd);
-  return made;
+  const Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  return fd.valid() && ::ftruncate(fd.get(), static_cast<off_t>(size)) == 0;
 }
 
 char Separator() {

@@ -21,18 +21,18 @@ struct Fixture {
   Fixture() { device.kind = OutputKind::kCharacter; }
 };
 
-TEST(WriteCentered, MovesOnTheCursorRowColoursWritesAndRestores) {
+TEST(WriteCentered, CentresColoursWritesAndRestores) {
   Fixture f;
-  f.host.info = {80, 7, 0x001E};  // yellow on blue, background bits included
+  f.host.attributes = 0x001E;  // yellow on blue, background bits included
   WriteCentered(f.console, "Quillfen Utility v1.0", kGreen);
-  EXPECT_EQ(f.host.log, (Log{"pos 29,7", "attr 2", "attr 30"}));
+  EXPECT_EQ(f.host.log, (Log{"centre 21", "attr 2", "attr 30"}));
   EXPECT_EQ(f.device.All(), "Quillfen Utility v1.0\r\n");  // no padding
 }
 
-TEST(WriteCentered, EmptyTextMovesToTheMiddleAndEndsTheLine) {
+TEST(WriteCentered, EmptyTextIsCentredAndEndsTheLine) {
   Fixture f;
   WriteCentered(f.console, "", kGreen);
-  EXPECT_EQ(f.host.log[0], "pos 40,5");
+  EXPECT_EQ(f.host.log[0], "centre 0");
   EXPECT_EQ(f.device.All(), "\r\n");
 }
 
@@ -50,7 +50,6 @@ TEST(ConsoleOps, WithoutAConsoleOnlyTheTextGoesOut) {
   f.device.kind = OutputKind::kOther;
   WriteCentered(f.console, "centred", kGreen);
   WriteColored(f.console, "Error (01):", kBrightRed, true);
-  SetCursorVisible(f.console, false);
   f.out.Close();
   EXPECT_TRUE(f.host.log.empty());
   EXPECT_EQ(f.device.All(), "centred\r\nError (01):\r\n");
@@ -61,14 +60,6 @@ TEST(ConsoleOps, FailedWriteLeavesTheOperationsColourInEffect) {
   f.device.failures[0] = 232;
   EXPECT_THROW(WriteColored(f.console, "x", kBrightRed, true), WriteFailure);
   EXPECT_EQ(f.host.log, (Log{"attr 12"}));
-}
-
-TEST(SetCursorVisible, KeepsTheCursorSize) {
-  Fixture f;
-  f.host.cursor = {50, true};
-  SetCursorVisible(f.console, false);
-  SetCursorVisible(f.console, true);
-  EXPECT_EQ(f.host.log, (Log{"cursor 50 hidden", "cursor 50 shown"}));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "tallowmere/platform/process_info_posix.h"
+#include "tallowmere/platform/process_posix.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -49,7 +49,7 @@ TEST_F(ExecutableNameFromArgv0Test, BareNameIsLookedUpInEachFolderOfPath) {
 TEST_F(ExecutableNameFromArgv0Test, NameFoundNowhereOrNotExecutableStaysAsItWasGiven) {
   EXPECT_EQ(ExecutableNameFromArgv0("not-executable", Path().c_str()), "not-executable");
   EXPECT_EQ(ExecutableNameFromArgv0("missing", Path().c_str()), "missing");
-  EXPECT_EQ(ExecutableNameFromArgv0("", Path().c_str()), "tallowmere");
+  EXPECT_EQ(ExecutableNameFromArgv0("", Path().c_str()), "");  // the report names its own
 }
 
 }  // namespace

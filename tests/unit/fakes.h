@@ -76,40 +76,39 @@ inline void ThrowWriteFailure(std::int32_t number) {
   throw WriteFailure{number};
 }
 
-/// A console (or not) that logs every request it is given, in order.
+/// A console (or not) that logs every request it is given, in order. On a
+/// console it keeps the colour in effect, as a console does.
 class RecordingConsole : public console::ConsoleHost {
  public:
   bool is_console = true;
-  console::ScreenBufferInfo info{80, 5, console::kConsoleDefault};
-  console::CursorInfo cursor{25, true};
+  console::ColorAttr attributes = console::kConsoleDefault;
   std::vector<std::string> log;
   std::vector<std::string> titles;
 
-  void Allocate() override { log.push_back("alloc"); }
-  void Release() override { log.push_back("free"); }
+  bool IsConsole() override { return is_console; }
   void SetTitle(std::string_view title) override { titles.emplace_back(title); }
-  bool GetCursorInfo(console::CursorInfo* out) override {
+  void ShowCursor(bool shown) override {
     if (is_console)
-      *out = cursor;
-    return is_console;
+      log.push_back(shown ? "cursor shown" : "cursor hidden");
   }
-  void SetCursorInfo(const console::CursorInfo& in) override {
-    log.push_back("cursor " + std::to_string(in.size) + (in.visible ? " shown" : " hidden"));
-    cursor = in;
+  void BeginText(console::ColorAttr colour, std::optional<std::size_t> centred_length) override {
+    if (!is_console)
+      return;
+    if (centred_length)
+      log.push_back("centre " + std::to_string(*centred_length));
+    log.push_back("attr " + std::to_string(colour));
+    restore_ = attributes;
+    attributes = colour;
   }
-  bool GetScreenBufferInfo(console::ScreenBufferInfo* out) override {
-    if (is_console)
-      *out = info;
-    return is_console;
+  void EndText() override {
+    if (!is_console)
+      return;
+    log.push_back("attr " + std::to_string(restore_));
+    attributes = restore_;
   }
-  bool SetCursorPosition(std::int16_t column, std::int16_t row) override {
-    log.push_back("pos " + std::to_string(column) + "," + std::to_string(row));
-    return column >= 0;
-  }
-  void SetTextAttribute(console::ColorAttr attr) override {
-    log.push_back("attr " + std::to_string(attr));
-    info.attributes = attr;
-  }
+
+ private:
+  console::ColorAttr restore_ = console::kConsoleDefault;
 };
 
 /// An archive file read through the tool's own window logic, from a string.
@@ -229,7 +228,8 @@ class FixedClock : public Clock {
 /// The running program as the fatal report sees it: a fixed name and offset.
 class FixedProcess : public ProcessInfo {
  public:
-  std::string ModuleName() override { return "tallowmere"; }
+  std::string module_name = "tallowmere";
+  std::string ModuleName() override { return module_name; }
   std::uint64_t ModuleOffset(const void* /*code_address*/) override { return 0x1234; }
   bool ShouldReportFailure() override { return true; }
 };
@@ -251,7 +251,7 @@ class FakePlatform : public Platform {
 
   FakePlatform() {
     output.kind = console::OutputKind::kCharacter;
-    output.colour = &host.info.attributes;
+    output.colour = &host.attributes;
   }
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;

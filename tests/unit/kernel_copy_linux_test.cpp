@@ -6,7 +6,7 @@
 
 #include "support/files.h"
 #include "support/temp_folder.h"
-#include "tallowmere/platform/descriptor_posix.h"
+#include "tallowmere/platform/fd_posix.h"
 #include "tallowmere/platform/kernel_copy_posix.h"
 
 namespace tallowmere::posix {
@@ -26,13 +26,12 @@ std::string Numbered(std::size_t size) {
 struct Files {
   TempFolder dir;
   std::string archive = Numbered(200000);
-  Descriptor from, to;
+  Fd from, to;
 
   explicit Files(int wave_flags = 0) {
     WriteFile(dir / "a.ras", archive);
-    from = Descriptor(::open((dir / "a.ras").c_str(), O_RDONLY | O_CLOEXEC));
-    to = Descriptor(
-        ::open((dir / "w.wav").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | wave_flags, 0644));
+    from = Fd(::open((dir / "a.ras").c_str(), O_RDONLY | O_CLOEXEC));
+    to = Fd(::open((dir / "w.wav").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | wave_flags, 0644));
   }
   std::string Wave() const { return ReadFile(dir / "w.wav"); }
 };

@@ -60,10 +60,9 @@ TEST_P(RunDriverTest, ChecksTheArgumentsThenExtractsOrReportsACodedError) {
                 HasSubstr("Writing wave file to " + c.wave + "... Done, 0 kb.\r\n"));
   }
   EXPECT_EQ(platform.files.files, files_after);
-  // Whichever way it ended, the cursor is back and the console let go.
-  ASSERT_GE(platform.host.log.size(), 2u);
-  EXPECT_EQ(Args(platform.host.log.end() - 2, platform.host.log.end()),
-            (Args{"cursor 25 shown", "free"}));
+  // Whichever way it ended, the cursor is back.
+  ASSERT_FALSE(platform.host.log.empty());
+  EXPECT_EQ(platform.host.log.back(), "cursor shown");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,9 +166,22 @@ TEST(RunProcess, AnyOtherFailureEndsInTheReportOnTheOpenLineAndStatusOne) {
               testing::EndsWith("\r\n\r\nReading archive a.ras... "
                                 "Exception EFOpenError in module tallowmere at 00001234.\n"
                                 "Cannot open file a.ras.\r\n"));
-  // The cursor is back before the report; the console is not let go.
-  EXPECT_EQ(platform.host.log.back(), "cursor 25 shown");
+  // The cursor is back before the report.
+  EXPECT_EQ(platform.host.log.back(), "cursor shown");
   EXPECT_EQ(platform.files.made_directories, Args{"out"});
+}
+
+// Where neither the system nor the command line names the executable.
+TEST(RunProcess, ReportNamesTheToolsOwnModuleWhenTheSystemCannotTell) {
+  fakes::FakePlatform platform;
+  platform.arguments = {"a.ras"};
+  platform.files.files["a.ras"] = kArchive;
+  platform.files.open_failure = OpenFailure::kCannotOpen;
+  platform.process.module_name.clear();
+
+  EXPECT_EQ(RunProcess(platform), 1);
+  EXPECT_THAT(platform.output.All(),
+              HasSubstr("Exception EFOpenError in module tallowmere at 00001234.\n"));
 }
 
 TEST(RunProcess, StandardOutputThatCannotBeWrittenEndsWithStatusOneBeforeTheChecks) {
@@ -321,7 +333,7 @@ TEST(RunProcess, VersionIsOneLineAndNothingElse) {
   // against project().
   EXPECT_THAT(VersionLine(), testing::StartsWith("tallowmere "));
   EXPECT_TRUE(platform.host.titles.empty());
-  EXPECT_EQ(platform.host.log, (Args{"alloc", "free"}));
+  EXPECT_TRUE(platform.host.log.empty());  // no cursor, no colour
 }
 
 }  // namespace

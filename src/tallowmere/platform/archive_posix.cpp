@@ -1,6 +1,5 @@
 #include "tallowmere/platform/archive_posix.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,39 +9,16 @@
 #include <new>
 #include <vector>
 
-#include "tallowmere/platform/descriptor_posix.h"
-#include "tallowmere/platform/file_identity_posix.h"
+#include "tallowmere/platform/fd_posix.h"
+#include "tallowmere/platform/files_posix.h"
 #include "tallowmere/platform/kernel_copy_posix.h"
-#include "tallowmere/platform/made_up_contents_posix.h"
-#include "tallowmere/platform/memory_budget_posix.h"
+#include "tallowmere/platform/process_posix.h"
 #include "tallowmere/platform/wave_file_posix.h"
 #include "tallowmere/system/memory_archive.h"
 #include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::posix {
 namespace {
-
-// Reads `into.size()` bytes at `offset`, in as many calls as the system needs.
-ArchiveRead ReadFully(int fd, std::uint64_t offset, std::span<std::byte> into) {
-  ArchiveRead read;
-  while (read.bytes < into.size()) {
-    const ssize_t n = ::pread(fd, into.data() + read.bytes, into.size() - read.bytes,
-                              static_cast<off_t>(offset + read.bytes));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      read.outcome = ReadOutcome::kFailed;
-      return read;
-    }
-    // The end of the file before the size it had when opened.
-    if (n == 0) {
-      read.outcome = ReadOutcome::kCutShort;
-      return read;
-    }
-    read.bytes += static_cast<std::size_t>(n);
-  }
-  return read;
-}
 
 // A regular file or block device, read through one window of fixed size. No
 // page of the archive is mapped, so it scans as fast however its pages came
@@ -53,7 +29,7 @@ ArchiveRead ReadFully(int fd, std::uint64_t offset, std::span<std::byte> into) {
 // disk where the kernel's own read-ahead does not.)
 class FileArchive : public WindowedArchive {
  public:
-  FileArchive(Descriptor fd, std::uint64_t size, FileIdentity identity, std::size_t window_bytes,
+  FileArchive(Fd fd, std::uint64_t size, FileIdentity identity, std::size_t window_bytes,
               KernelCopy kernel_copy)
       : WindowedArchive(size, identity, window_bytes),
         fd_(std::move(fd)),
@@ -69,7 +45,12 @@ class FileArchive : public WindowedArchive {
 
  private:
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
-    return ReadFully(fd_.get(), offset, into);
+    const ReadResult read = posix::ReadAt(fd_.get(), offset, into);
+    // The end of the file before the size it had when opened.
+    const ReadOutcome outcome = read.error != 0            ? ReadOutcome::kFailed
+                                : read.bytes < into.size() ? ReadOutcome::kCutShort
+                                                           : ReadOutcome::kRead;
+    return {read.bytes, outcome};
   }
 
   // The kernel's copy is taken wherever the system has it and the wave goes
@@ -107,7 +88,7 @@ class FileArchive : public WindowedArchive {
            IdentityOf(st).volume == Identity()->volume;
   }
 
-  Descriptor fd_;
+  Fd fd_;
   // Whether waves may leave through the kernel's copy at all.
   bool kernel_copy_;
   bool kernel_copy_refused_ = false;
@@ -130,7 +111,7 @@ std::uint64_t NextCapacity(std::uint64_t capacity, std::uint64_t budget) {
 
 // Reads a source to its end: its size is what it holds, not what the system
 // tells up front.
-OpenedArchive ReadWhole(const Descriptor& fd, FileIdentity identity) {
+OpenedArchive ReadWhole(const Fd& fd, FileIdentity identity) {
   const std::uint64_t budget = MemoryBudget();
   std::vector<std::byte> bytes;
   std::size_t held = 0;
@@ -146,14 +127,12 @@ OpenedArchive ReadWhole(const Descriptor& fd, FileIdentity identity) {
         return {nullptr, OpenFailure::kOutOfMemory};
       }
     }
-    const ssize_t n = ::read(fd.get(), bytes.data() + held, bytes.size() - held);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
+    const ReadResult read = ReadAt(fd.get(), std::nullopt, std::span(bytes).subspan(held));
+    if (read.error != 0)
       return {nullptr, OpenFailure::kReadFailed};
-    if (n == 0)
+    held += read.bytes;
+    if (held < bytes.size())
       break;
-    held += static_cast<std::size_t>(n);
   }
   bytes.resize(held);
   // Giving back the spare room copies the bytes once more.
@@ -172,7 +151,7 @@ OpenedArchive ReadWhole(const Descriptor& fd, FileIdentity identity) {
 
 OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
                           KernelCopy kernel_copy) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st = {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
     return {nullptr, OpenFailure::kCannotOpen};

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "tallowmere/platform/file_identity_win32.h"
+#include "tallowmere/platform/files_win32.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/wave_file_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
@@ -16,36 +16,6 @@
 
 namespace tallowmere::win32 {
 namespace {
-
-// One ReadFile moves at most a DWORD's worth; page-sized steps below 4 GiB
-// keep each call on whole pages.
-constexpr DWORD kLargestMove = 0xFFFFF000;
-
-// Reads `into.size()` bytes at `offset`, in as many calls as needed.
-ArchiveRead ReadFully(HANDLE file, std::uint64_t offset, std::span<std::byte> into) {
-  ArchiveRead read;
-  while (read.bytes < into.size()) {
-    const std::uint64_t at = offset + read.bytes;
-    OVERLAPPED position = {};
-    position.Offset = static_cast<DWORD>(at);
-    position.OffsetHigh = static_cast<DWORD>(at >> 32);
-    const DWORD step =
-        static_cast<DWORD>(std::min<std::size_t>(into.size() - read.bytes, kLargestMove));
-    DWORD moved = 0;
-    if (!::ReadFile(file, into.data() + read.bytes, step, &moved, &position)) {
-      // The end of the file before the size it had when opened.
-      read.outcome =
-          ::GetLastError() == ERROR_HANDLE_EOF ? ReadOutcome::kCutShort : ReadOutcome::kFailed;
-      return read;
-    }
-    if (moved == 0) {
-      read.outcome = ReadOutcome::kCutShort;
-      return read;
-    }
-    read.bytes += moved;
-  }
-  return read;
-}
 
 std::optional<FileIdentity> IdentityOfFile(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info = {};
@@ -73,7 +43,12 @@ class FileArchive : public WindowedArchive {
 
  private:
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
-    return ReadFully(file_.get(), offset, into);
+    const IoResult read = win32::ReadAt(file_.get(), offset, into);
+    // The end of the file before the size it had when opened.
+    const ReadOutcome outcome = read.error != 0            ? ReadOutcome::kFailed
+                                : read.bytes < into.size() ? ReadOutcome::kCutShort
+                                                           : ReadOutcome::kRead;
+    return {read.bytes, outcome};
   }
 
   KernelHandle file_;
@@ -92,16 +67,12 @@ OpenedArchive ReadWhole(const KernelHandle& file) {
         return {nullptr, OpenFailure::kOutOfMemory};
       }
     }
-    DWORD moved = 0;
-    const DWORD step = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - held, kLargestMove));
-    if (!::ReadFile(file.get(), bytes.data() + held, step, &moved, nullptr)) {
-      if (::GetLastError() == ERROR_BROKEN_PIPE)
-        break;  // the writer has closed its end
+    const IoResult read = ReadAt(file.get(), std::nullopt, std::span(bytes).subspan(held));
+    if (read.error != 0)
       return {nullptr, OpenFailure::kReadFailed};
-    }
-    if (moved == 0)
-      break;
-    held += moved;
+    held += read.bytes;
+    if (held < bytes.size())
+      break;  // the end, or the writer has closed its end
   }
   bytes.resize(held);
   bytes.shrink_to_fit();

@@ -4,30 +4,13 @@
 #include <chrono>
 
 #include "tallowmere/command_line.h"
-#include "tallowmere/platform/archive_posix.h"
-#include "tallowmere/platform/console_host_posix.h"
-#include "tallowmere/platform/existence_posix.h"
-#include "tallowmere/platform/process_info_posix.h"
-#include "tallowmere/platform/std_output_posix.h"
+#include "tallowmere/platform/console_posix.h"
+#include "tallowmere/platform/files_posix.h"
+#include "tallowmere/platform/process_posix.h"
 #include "tallowmere/system/platform.h"
 
 namespace tallowmere {
 namespace {
-
-class PosixFileSystem : public FileSystem {
- public:
-  explicit PosixFileSystem(std::size_t window_bytes) : window_bytes_(window_bytes) {}
-
-  bool FileExists(const std::string& path) override { return posix::FileExists(path); }
-  bool DirectoryExists(const std::string& path) override { return posix::DirectoryExists(path); }
-  bool MakeDirectory(const std::string& path) override { return posix::MakeDirectory(path); }
-  OpenedArchive OpenArchive(const std::string& path) override {
-    return posix::OpenArchive(path, window_bytes_);
-  }
-
- private:
-  std::size_t window_bytes_;
-};
 
 class SteadyClock : public Clock {
  public:
@@ -67,7 +50,7 @@ class PosixPlatform : public Platform {
   posix::PosixConsoleHost console_;
   posix::PosixStdOutput std_output_;
   posix::PosixStdOutput std_error_{STDERR_FILENO};
-  PosixFileSystem files_;
+  posix::PosixFileSystem files_;
   SteadyClock clock_;
   posix::PosixProcessInfo process_;
 };

@@ -4,12 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <limits>
 
-#include "tallowmere/platform/descriptor_posix.h"
-#include "tallowmere/platform/file_identity_posix.h"
+#include "tallowmere/platform/fd_posix.h"
+#include "tallowmere/platform/files_posix.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -56,12 +54,12 @@ constexpr int kCreateNewFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLO
 // Every check, for a name that exists already.
 int OpenExisting(const std::string& path, const std::optional<FileIdentity>& archive) {
   // Closed unless every check passes and it is handed on.
-  Descriptor fd(OpenReplacingLink(path));
+  Fd fd(OpenReplacingLink(path));
   struct stat st = {};
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !IsWritableWave(st, archive) ||
       !MakeBlocking(fd.get()) || !Empty(fd.get(), st))
     return -1;
-  return fd.Release();
+  return fd.release();
 }
 
 // Opens `path` for writing a wave, emptied, as a descriptor the caller owns;
@@ -79,26 +77,13 @@ int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity
 
 }  // namespace
 
-// A short write is carried on; a write that moves nothing is a failure. One
-// write moves at most about 2 GiB on Linux.
 bool PosixWaveFile::WriteAll(std::span<const std::byte> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t step =
-        std::min<std::size_t>(bytes.size() - done, std::numeric_limits<ssize_t>::max() / 2);
-    const ssize_t n = ::write(fd_.get(), bytes.data() + done, step);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return posix::WriteAll(fd_.get(), bytes) == 0;
 }
 
 std::unique_ptr<PosixWaveFile> CreateWave(const std::string& path,
                                           const std::optional<FileIdentity>& archive) {
-  Descriptor fd(OpenWaveForWriting(path, archive));
+  Fd fd(OpenWaveForWriting(path, archive));
   if (!fd.valid())
     return nullptr;
   return std::make_unique<PosixWaveFile>(std::move(fd));

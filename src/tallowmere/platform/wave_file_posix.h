@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "tallowmere/platform/descriptor_posix.h"
+#include "tallowmere/platform/fd_posix.h"
 #include "tallowmere/system/file_identity.h"
 #include "tallowmere/system/wave_file.h"
 
@@ -15,13 +15,13 @@ namespace tallowmere::posix {
 /// inside the kernel.
 class PosixWaveFile : public WaveFile {
  public:
-  explicit PosixWaveFile(Descriptor fd) : fd_(std::move(fd)) {}
+  explicit PosixWaveFile(Fd fd) : fd_(std::move(fd)) {}
 
   bool WriteAll(std::span<const std::byte> bytes) override;
   int descriptor() const { return fd_.get(); }
 
  private:
-  Descriptor fd_;
+  Fd fd_;
 };
 
 /// Creates the wave file at `path`; null when it cannot be had safely.

@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <utility>
 
-#include "tallowmere/platform/file_identity_win32.h"
+#include "tallowmere/platform/files_win32.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
 
@@ -83,26 +82,13 @@ KernelHandle OpenWaveForWriting(const std::string& path,
   return OpenExisting(wide_path, archive);
 }
 
-// One WriteFile moves at most a DWORD's worth; page-sized steps below 4 GiB
-// keep each call on whole pages.
-constexpr DWORD kLargestMove = 0xFFFFF000;
-
 class Win32WaveFile : public WaveFile {
  public:
   explicit Win32WaveFile(KernelHandle file) : file_(std::move(file)) {}
 
   // A call that moves nothing is a failure, as on a full disk.
   bool WriteAll(std::span<const std::byte> bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const DWORD step =
-          static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kLargestMove));
-      DWORD moved = 0;
-      if (!::WriteFile(file_.get(), bytes.data() + done, step, &moved, nullptr) || moved == 0)
-        return false;
-      done += moved;
-    }
-    return true;
+    return win32::WriteAll(file_.get(), bytes).bytes == bytes.size();
   }
 
  private:

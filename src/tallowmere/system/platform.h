@@ -8,9 +8,9 @@
 
 #include "_console/console_host.h"
 #include "_console/output_device.h"
-#include "tallowmere/path_rules.h"
 #include "tallowmere/system/clock.h"
 #include "tallowmere/system/file_system.h"
+#include "tallowmere/system/path_style.h"
 #include "tallowmere/system/process_info.h"
 
 namespace tallowmere {

@@ -10,7 +10,8 @@ namespace tallowmere {
 class ProcessInfo {
  public:
   virtual ~ProcessInfo() = default;
-  /// File name of the running executable as it lies on disk.
+  /// File name of the running executable as it lies on disk; empty where
+  /// neither the system nor the command line tells.
   virtual std::string ModuleName() = 0;
   /// Offset of a code address from the executable's load address.
   virtual std::uint64_t ModuleOffset(const void* code_address) = 0;

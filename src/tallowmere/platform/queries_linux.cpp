@@ -1,13 +1,24 @@
+// What only Linux tells: the process's memory use and its control group's
+// limit (/proc/self/status, /proc/self/cgroup), the executable's path
+// (/proc/self/exe) and a file system's kind (fstatfs). queries_none.cpp
+// stands in for it where the build has only plain POSIX calls.
+#include <limits.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "tallowmere/platform/memory_budget_posix.h"
+#include "tallowmere/platform/files_posix.h"
+#include "tallowmere/platform/process_posix.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -139,6 +150,18 @@ std::optional<std::uint64_t> SmallestLimit(const Hierarchy& hierarchy, const cha
   }
 }
 
+// Not every kernel header names them all.
+constexpr unsigned long kTracefsMagic = 0x74726163;
+constexpr unsigned long kConfigfsMagic = 0x62656570;
+constexpr unsigned long kSecurityfsMagic = 0x73636673;
+
+// sysfs says 4,096 bytes for a file that holds 23; proc says 0 or the size of
+// a page.
+constexpr unsigned long kMadeUp[] = {
+    PROC_SUPER_MAGIC, SYSFS_MAGIC,      DEBUGFS_MAGIC,      kTracefsMagic,
+    kConfigfsMagic,   kSecurityfsMagic, CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC,
+};
+
 }  // namespace
 
 MemoryUse CurrentMemoryUse() {
@@ -154,6 +177,27 @@ std::optional<std::uint64_t> ControlGroupMemoryLimit() {
       smallest = smallest ? std::min(*smallest, *limit) : *limit;
   }
   return smallest;
+}
+
+bool ContentsMadeUpWhenRead(int fd) {
+  struct statfs info = {};
+  if (::fstatfs(fd, &info) != 0)
+    return false;
+  const auto type = static_cast<unsigned long>(info.f_type);
+  return std::find(std::begin(kMadeUp), std::end(kMadeUp), type) != std::end(kMadeUp);
+}
+
+std::optional<std::string> ExecutablePathFromSystem() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0)
+    return std::nullopt;
+  std::string_view link(path, static_cast<std::size_t>(n));
+  // The kernel marks a binary that was replaced or removed since it started.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (link.ends_with(kDeleted))
+    link.remove_suffix(kDeleted.size());
+  return std::string(link);
 }
 
 }  // namespace tallowmere::posix

@@ -1,8 +1,10 @@
-#include "tallowmere/platform/existence_posix.h"
+#include "tallowmere/platform/files_posix.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+
+#include "tallowmere/platform/archive_posix.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -47,17 +49,21 @@ bool FirstMatchIsFile(const std::string& path) {
 
 }  // namespace
 
-bool FileExists(const std::string& path) {
+bool PosixFileSystem::FileExists(const std::string& path) {
   return IsExistingNonDirectory(path) || FirstMatchIsFile(path);
 }
 
-bool DirectoryExists(const std::string& path) {
+bool PosixFileSystem::DirectoryExists(const std::string& path) {
   struct stat st = {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool MakeDirectory(const std::string& path) {
+bool PosixFileSystem::MakeDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+OpenedArchive PosixFileSystem::OpenArchive(const std::string& path) {
+  return posix::OpenArchive(path, window_bytes_);
 }
 
 }  // namespace tallowmere::posix

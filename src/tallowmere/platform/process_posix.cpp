@@ -1,14 +1,14 @@
-#include "tallowmere/platform/process_info_posix.h"
+#include "tallowmere/platform/process_posix.h"
 
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
-
-#include "tallowmere/platform/executable_path_posix.h"
-#include "tallowmere/texts.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -28,11 +28,32 @@ std::string ResolvedName(const std::string& path) {
   return name;
 }
 
+constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t PhysicalMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0)
+    return kUnbounded;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
+std::uint64_t ResourceLimit(int resource) {
+  struct rlimit limit = {};
+  if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return kUnbounded;
+  return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+std::uint64_t RoomLeft(std::uint64_t limit, std::uint64_t used) {
+  return limit > used ? limit - used : 0;
+}
+
 }  // namespace
 
 std::string ExecutableNameFromArgv0(const std::string& argv0, const char* search_path) {
   if (argv0.empty())
-    return std::string(texts::kDefaultModuleName);
+    return {};
   if (argv0.find('/') != std::string::npos || search_path == nullptr)
     return ResolvedName(argv0);
   std::string_view directories(search_path);
@@ -65,6 +86,16 @@ std::uint64_t PosixProcessInfo::ModuleOffset(const void* code_address) {
     return reinterpret_cast<std::uintptr_t>(code_address);
   return reinterpret_cast<std::uintptr_t>(code_address) -
          reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+}
+
+std::uint64_t MemoryBudget() {
+  const MemoryUse use = CurrentMemoryUse();
+  std::uint64_t budget = RoomLeft(PhysicalMemory(), use.resident);
+  if (const std::optional<std::uint64_t> group = ControlGroupMemoryLimit())
+    budget = std::min(budget, RoomLeft(*group, use.resident));
+  budget = std::min(budget, RoomLeft(ResourceLimit(RLIMIT_AS), use.address_space));
+  budget = std::min(budget, RoomLeft(ResourceLimit(RLIMIT_DATA), use.data));
+  return budget;
 }
 
 }  // namespace tallowmere::posix

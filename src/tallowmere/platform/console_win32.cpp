@@ -1,15 +1,45 @@
-#include "tallowmere/platform/std_output_win32.h"
+#include "tallowmere/platform/console_win32.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
+#include "_console/centering.h"
+#include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
 #include "tallowmere/wide_text.h"
 
 namespace tallowmere::win32 {
 namespace {
+
+// The console keeps only "zero or not"; all bits set is what the tool asks for.
+constexpr BOOL kVisible = -1;
+constexpr BOOL kHidden = 0;
+
+HANDLE ConsoleOutput() {
+  return ::GetStdHandle(STD_OUTPUT_HANDLE);
+}
+
+// Ctrl+C, Ctrl+Break or closing the window while the cursor is hidden: the
+// console gets its cursor back, then the default handler ends the process.
+BOOL WINAPI ShowCursorBeforeEnd(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    const HANDLE output = ConsoleOutput();
+    CONSOLE_CURSOR_INFO cursor = {};
+    if (::GetConsoleCursorInfo(output, &cursor)) {
+      cursor.bVisible = kVisible;
+      ::SetConsoleCursorInfo(output, &cursor);
+    }
+  }
+  return FALSE;
+}
+
+void InstallEndHandlerOnce() {
+  static const bool installed = ::SetConsoleCtrlHandler(ShowCursorBeforeEnd, TRUE) != 0;
+  static_cast<void>(installed);
+}
 
 // A write that succeeds yet moves nothing would loop for ever; it is taken as
 // the text stream takes any short write: the disk is full.
@@ -35,16 +65,10 @@ std::string AnsiBytes(std::wstring_view wide) {
 }
 
 std::uint32_t WriteBytes(HANDLE handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
-    DWORD written = 0;
-    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr))
-      return ::GetLastError();
-    if (written == 0)
-      return kNothingWritten;
-    bytes.remove_prefix(written);
-  }
-  return 0;
+  const IoResult written = WriteAll(handle, std::as_bytes(std::span(bytes)));
+  if (written.error != 0)
+    return written.error;
+  return written.bytes < bytes.size() ? kNothingWritten : 0;
 }
 
 std::uint32_t WriteToConsole(HANDLE handle, std::wstring_view text) {
@@ -61,6 +85,61 @@ std::uint32_t WriteToConsole(HANDLE handle, std::wstring_view text) {
 }
 
 }  // namespace
+
+// The process gets a console when it has none; it lets go of it when the
+// platform goes, at the end of the run.
+Win32ConsoleHost::Win32ConsoleHost() {
+  ::AllocConsole();
+}
+
+Win32ConsoleHost::~Win32ConsoleHost() {
+  ::FreeConsole();
+}
+
+// The screen-buffer query succeeds exactly when standard output is a console.
+bool Win32ConsoleHost::IsConsole() {
+  CONSOLE_SCREEN_BUFFER_INFO buffer = {};
+  return ::GetConsoleScreenBufferInfo(ConsoleOutput(), &buffer) != 0;
+}
+
+void Win32ConsoleHost::SetTitle(std::string_view title) {
+  ::SetConsoleTitleW(Wide(title).c_str());
+}
+
+void Win32ConsoleHost::ShowCursor(bool shown) {
+  const HANDLE output = ConsoleOutput();
+  CONSOLE_CURSOR_INFO cursor = {};
+  // Nothing to write back when there is no console cursor to read.
+  if (!::GetConsoleCursorInfo(output, &cursor))
+    return;
+  if (!shown)
+    InstallEndHandlerOnce();
+  cursor.bVisible = shown ? kVisible : kHidden;
+  ::SetConsoleCursorInfo(output, &cursor);
+}
+
+// A position the console refuses (a text wider than the buffer) leaves the
+// cursor where it is.
+void Win32ConsoleHost::BeginText(console::ColorAttr colour,
+                                 std::optional<std::size_t> centred_length) {
+  const HANDLE output = ConsoleOutput();
+  CONSOLE_SCREEN_BUFFER_INFO buffer = {};
+  restore_.reset();
+  if (!::GetConsoleScreenBufferInfo(output, &buffer))
+    return;
+  if (centred_length) {
+    const COORD centre = {console::CenterColumn(buffer.dwSize.X, *centred_length),
+                          buffer.dwCursorPosition.Y};
+    ::SetConsoleCursorPosition(output, centre);
+  }
+  ::SetConsoleTextAttribute(output, colour);
+  restore_ = buffer.wAttributes;
+}
+
+void Win32ConsoleHost::EndText() {
+  if (restore_)
+    ::SetConsoleTextAttribute(ConsoleOutput(), *std::exchange(restore_, std::nullopt));
+}
 
 console::OutputKind Win32StdOutput::Open() {
   const HANDLE handle = ::GetStdHandle(error_stream_ ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);

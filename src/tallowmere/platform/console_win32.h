@@ -1,11 +1,35 @@
-#ifndef TALLOWMERE_PLATFORM_STD_OUTPUT_WIN32_H_
-#define TALLOWMERE_PLATFORM_STD_OUTPUT_WIN32_H_
+#ifndef TALLOWMERE_PLATFORM_CONSOLE_WIN32_H_
+#define TALLOWMERE_PLATFORM_CONSOLE_WIN32_H_
 
+#include <optional>
 #include <string>
 
+#include "_console/console_host.h"
 #include "_console/output_device.h"
 
 namespace tallowmere::win32 {
+
+/// The Win32 console behind the standard output handle, given to the process
+/// for as long as the object lives. The handle is fetched anew for every
+/// request, so a console allocated or redirected meanwhile is the one spoken
+/// to; a request on a handle that is not a console fails there.
+class Win32ConsoleHost : public console::ConsoleHost {
+ public:
+  Win32ConsoleHost();
+  ~Win32ConsoleHost() override;
+  Win32ConsoleHost(const Win32ConsoleHost&) = delete;
+  Win32ConsoleHost& operator=(const Win32ConsoleHost&) = delete;
+
+  bool IsConsole() override;
+  void SetTitle(std::string_view title) override;
+  void ShowCursor(bool shown) override;
+  void BeginText(console::ColorAttr colour, std::optional<std::size_t> centred_length) override;
+  void EndText() override;
+
+ private:
+  // The attribute BeginText found, while its text is written.
+  std::optional<console::ColorAttr> restore_;
+};
 
 /// The standard output handle. A console or the null device (both character
 /// devices) is written out per statement; a missing handle cannot be used.
@@ -32,4 +56,4 @@ class Win32StdOutput : public console::OutputDevice {
 
 }  // namespace tallowmere::win32
 
-#endif  // TALLOWMERE_PLATFORM_STD_OUTPUT_WIN32_H_
+#endif  // TALLOWMERE_PLATFORM_CONSOLE_WIN32_H_

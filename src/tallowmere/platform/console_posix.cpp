@@ -1,7 +1,8 @@
-#include "tallowmere/platform/console_host_posix.h"
+#include "tallowmere/platform/console_posix.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "_console/ansi_sequences.h"
+#include "_console/centering.h"
+#include "tallowmere/platform/fd_posix.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -18,14 +21,7 @@ namespace {
 // holds nothing between statements, so the order of bytes is kept. Failures are
 // ignored like those of any console request.
 void WriteRaw(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  WriteAll(STDOUT_FILENO, std::as_bytes(std::span(bytes)));
 }
 
 // What the tool changed on the terminal, kept where the signal handlers can
@@ -164,48 +160,60 @@ void PosixConsoleHost::SetTitle(std::string_view title) {
   WriteRaw(console::WindowTitle(title));
 }
 
-bool PosixConsoleHost::GetCursorInfo(console::CursorInfo* info) {
-  if (!terminal_)
-    return false;
-  *info = cursor_;
-  return true;
+bool PosixConsoleHost::IsConsole() {
+  return terminal_;
 }
 
-void PosixConsoleHost::SetCursorInfo(const console::CursorInfo& info) {
+void PosixConsoleHost::ShowCursor(bool shown) {
   if (!terminal_)
     return;
-  cursor_ = info;
-  g_cursor_hidden = info.visible ? 0 : 1;
-  WriteRaw(info.visible ? console::kShowCursor : console::kHideCursor);
+  g_cursor_hidden = shown ? 0 : 1;
+  WriteRaw(shown ? console::kShowCursor : console::kHideCursor);
 }
 
-bool PosixConsoleHost::GetScreenBufferInfo(console::ScreenBufferInfo* info) {
-  if (!terminal_)
-    return false;
-  struct winsize size = {};
-  // An unknown width gives 0: every centring column is then refused.
-  const bool known = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0;
-  info->width = known ? static_cast<std::int16_t>(size.ws_col) : 0;
-  info->cursor_row = 0;  // CHA works on the current row; the row is never needed
-  info->attributes = attr_;
-  return true;
-}
-
-bool PosixConsoleHost::SetCursorPosition(std::int16_t column, std::int16_t /*row*/) {
-  console::ScreenBufferInfo info;
-  if (!GetScreenBufferInfo(&info) || column < 0 || column >= info.width)
-    return false;
-  WriteRaw(console::CursorToColumn(column));
-  return true;
-}
-
-void PosixConsoleHost::SetTextAttribute(console::ColorAttr attr) {
+// CHA moves along the row the cursor is on: the row itself is never needed.
+void PosixConsoleHost::BeginText(console::ColorAttr colour,
+                                 std::optional<std::size_t> centred_length) {
   if (!terminal_)
     return;
+  if (centred_length) {
+    struct winsize size = {};
+    // An unknown width leaves the cursor where it is, as a refused column does.
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+      const auto width = static_cast<std::int16_t>(size.ws_col);
+      const std::int16_t column = console::CenterColumn(width, *centred_length);
+      if (column >= 0 && column < width)
+        WriteRaw(console::CursorToColumn(column));
+    }
+  }
+  restore_ = attr_;
+  SetColour(colour);
+}
+
+void PosixConsoleHost::EndText() {
+  if (terminal_)
+    SetColour(restore_);
+}
+
+// A terminal cannot be asked for its colours: the tool tracks what it set.
+void PosixConsoleHost::SetColour(console::ColorAttr attr) {
   attr_ = attr;
   const bool own = attr == console::kConsoleDefault;
   RecordAttribute(own ? std::string() : console::SgrForAttribute(attr));
   WriteRaw(own ? std::string(console::kSgrReset) : console::SgrForAttribute(attr));
+}
+
+console::OutputKind PosixStdOutput::Open() {
+  struct stat st = {};
+  if (::fstat(fd_, &st) != 0)
+    return console::OutputKind::kUnusable;
+  return S_ISCHR(st.st_mode) ? console::OutputKind::kCharacter : console::OutputKind::kOther;
+}
+
+// A short write is carried on, as a Windows write to a file or pipe moves
+// everything it is given.
+std::uint32_t PosixStdOutput::Write(std::string_view bytes) {
+  return static_cast<std::uint32_t>(WriteAll(fd_, std::as_bytes(std::span(bytes))));
 }
 
 }  // namespace tallowmere::posix

@@ -1,0 +1,52 @@
+#ifndef TALLOWMERE_PLATFORM_CONSOLE_POSIX_H_
+#define TALLOWMERE_PLATFORM_CONSOLE_POSIX_H_
+
+#include <unistd.h>
+
+#include "_console/console_host.h"
+#include "_console/output_device.h"
+
+namespace tallowmere::posix {
+
+/// A terminal on standard output, spoken to with ANSI escape sequences. When
+/// standard output is not a terminal not one escape byte is written. While
+/// the tool runs, its signal handlers give the terminal back its cursor and
+/// colours before the process stops or dies; the title the terminal had
+/// comes back when the object goes.
+class PosixConsoleHost : public console::ConsoleHost {
+ public:
+  PosixConsoleHost();
+  ~PosixConsoleHost() override;
+  PosixConsoleHost(const PosixConsoleHost&) = delete;
+  PosixConsoleHost& operator=(const PosixConsoleHost&) = delete;
+
+  bool IsConsole() override;
+  void SetTitle(std::string_view title) override;
+  void ShowCursor(bool shown) override;
+  void BeginText(console::ColorAttr colour, std::optional<std::size_t> centred_length) override;
+  void EndText() override;
+
+ private:
+  void SetColour(console::ColorAttr attr);
+
+  bool terminal_;
+  console::ColorAttr attr_ = console::kConsoleDefault;
+  console::ColorAttr restore_ = console::kConsoleDefault;
+};
+
+/// File descriptor 1 (or `fd`: 2 for standard error). A character device (a
+/// terminal, /dev/null) is written out per statement; a closed descriptor
+/// cannot be used.
+class PosixStdOutput : public console::OutputDevice {
+ public:
+  explicit PosixStdOutput(int fd = STDOUT_FILENO) : fd_(fd) {}
+  console::OutputKind Open() override;
+  std::uint32_t Write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+};
+
+}  // namespace tallowmere::posix
+
+#endif  // TALLOWMERE_PLATFORM_CONSOLE_POSIX_H_

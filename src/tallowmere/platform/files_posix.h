@@ -1,0 +1,47 @@
+#ifndef TALLOWMERE_PLATFORM_FILES_POSIX_H_
+#define TALLOWMERE_PLATFORM_FILES_POSIX_H_
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tallowmere/system/file_identity.h"
+#include "tallowmere/system/file_system.h"
+
+namespace tallowmere::posix {
+
+/// The file system of a POSIX system: names as bytes, '/' between folders.
+class PosixFileSystem : public FileSystem {
+ public:
+  /// Archives are read a window of `window_bytes` at a time.
+  explicit PosixFileSystem(std::size_t window_bytes) : window_bytes_(window_bytes) {}
+
+  /// An entry that is not a directory exists at `path`, or, where its last
+  /// component has wild cards, the first entry of the directory that they
+  /// match is not a directory.
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  bool MakeDirectory(const std::string& path) override;
+  OpenedArchive OpenArchive(const std::string& path) override;
+
+ private:
+  std::size_t window_bytes_;
+};
+
+/// The identity of the file `st` describes: its device and inode numbers.
+inline FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+/// True when the open file `fd` lies on a file system that makes its contents
+/// up as they are read (the kernel's proc, sysfs and their kin): the size it
+/// states is no promise, so it must be read to its end. False where the system
+/// cannot tell. In queries_linux.cpp, or queries_none.cpp where no call names
+/// a file system's kind.
+bool ContentsMadeUpWhenRead(int fd);
+
+}  // namespace tallowmere::posix
+
+#endif  // TALLOWMERE_PLATFORM_FILES_POSIX_H_

@@ -1,0 +1,29 @@
+// Where the build has only plain POSIX calls (macOS, the BSDs, and the
+// portable build), nothing tells what queries_linux.cpp asks Linux.
+#include "tallowmere/platform/files_posix.h"
+#include "tallowmere/platform/process_posix.h"
+
+namespace tallowmere::posix {
+
+// No portable call tells what a process uses now or what its control group
+// allows: the budget is the physical memory and the resource limits whole.
+MemoryUse CurrentMemoryUse() {
+  return {};
+}
+
+std::optional<std::uint64_t> ControlGroupMemoryLimit() {
+  return std::nullopt;
+}
+
+// No portable call names a file system's kind: a regular file is taken at the
+// size it states, and one that holds less is reported as cut short.
+bool ContentsMadeUpWhenRead(int /*fd*/) {
+  return false;
+}
+
+// No way to ask this system: the name the tool was started by decides.
+std::optional<std::string> ExecutablePathFromSystem() {
+  return std::nullopt;
+}
+
+}  // namespace tallowmere::posix
