@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "_console/console_host.h"
@@ -193,6 +195,8 @@ class MemoryFileSystem : public FileSystem {
   std::size_t disk_bytes = SIZE_MAX;
   /// Each wave's write (0-based, per wave) that fails, writing nothing.
   std::map<std::string, std::size_t> failing_write;
+  /// How long each write of a wave takes.
+  std::chrono::microseconds write_pause{0};
   std::vector<std::optional<FileIdentity>> identities_at_create;
   std::vector<std::string> made_directories;
 
@@ -247,6 +251,8 @@ class MemoryFileSystem : public FileSystem {
     Writer(MemoryFileSystem& f, std::string p, std::string& d)
         : fs(f), path(std::move(p)), data(d) {}
     bool WriteAll(std::span<const std::byte> bytes) override {
+      if (fs.write_pause.count() > 0)
+        std::this_thread::sleep_for(fs.write_pause);
       const std::lock_guard<std::mutex> lock(fs.mutex_);
       const auto failing = fs.failing_write.find(path);
       if (failing != fs.failing_write.end() && failing->second == writes++)
