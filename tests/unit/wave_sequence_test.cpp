@@ -117,8 +117,8 @@ std::vector<Arrange> Each(std::size_t from, std::size_t to,
 class WavesAtOnceTest : public testing::TestWithParam<Sweep> {};
 
 // Waves written at once show and leave exactly what one at a time shows and
-// leaves, whatever fails and wherever: with a name that exists among them or
-// not, and with two or three in flight.
+// leaves, whatever fails and wherever, with a name that exists among them or
+// not.
 TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
   bool met = false;
   for (const bool name_taken : {false, true}) {
@@ -131,9 +131,12 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
       };
       const Outcome one_at_a_time = RunWith({1, 0}, arrange);
       met = met || one_at_a_time.failure.starts_with(GetParam().met);
-      for (const unsigned in_flight : {2u, 3u}) {
-        ASSERT_EQ(RunWith({in_flight, 0}, arrange), one_at_a_time)
-            << "point " << point << ", " << in_flight << " in flight"
+      // Two and three in flight; and two with the small waves (48 and 60
+      // bytes) written by the scan's thread when no other is in flight.
+      for (const WaveWriting writing : {WaveWriting{2, 0}, WaveWriting{3, 0}, WaveWriting{2, 64}}) {
+        ASSERT_EQ(RunWith(writing, arrange), one_at_a_time)
+            << "point " << point << ", " << writing.waves_in_flight << " in flight, "
+            << writing.in_place_bytes << " bytes in place"
             << (name_taken ? ", wave2's name taken" : "");
       }
     }
