@@ -31,8 +31,8 @@ cmake --build --preset fuzz --parallel 2
 
 # Each target with the longest input it is given: room for arguments of 4096
 # characters, for reports past the 1023-character cut, for archives of a few
-# thousand bytes.
-targets=(command_line:4200 failure_report:2400 wave_scanner:8192)
+# thousand bytes, for archives of a few hundred written both ways.
+targets=(command_line:4200 failure_report:2400 wave_scanner:8192 waves_at_once:1024)
 
 mkdir -p "$build/findings"
 pids=()

@@ -7,6 +7,7 @@
 #include "tallowmere/title_throttle.h"
 #include "tallowmere/wave_header.h"
 #include "tallowmere/wave_scanner.h"
+#include "tallowmere/wave_sequence.h"
 
 namespace tallowmere {
 namespace {
@@ -15,27 +16,10 @@ namespace {
 // few milliseconds of scanning at memory speed.
 constexpr std::uint64_t kScanSlice = std::uint64_t{1} << 20;
 
-// Reads the window that the scan needs next; a failed read ends the run.
-std::span<const std::byte> ReadWindow(Archive& archive, std::uint64_t offset) {
-  const ArchiveView view = archive.View(offset, kHeaderLength);
-  switch (view.outcome) {
-    case ReadOutcome::kRead:
-      return view.bytes;
-    case ReadOutcome::kCutShort:
-      RaiseArchiveCutShort();
-    case ReadOutcome::kFailed:
-      break;
-  }
+[[noreturn]] void RaiseReadFailure(ReadOutcome outcome) {
+  if (outcome == ReadOutcome::kCutShort)
+    RaiseArchiveCutShort();
   RaiseReadError();
-}
-
-// Writes wave `number`, found at `wave` in `archive`, under `prefix`, with its
-// line on the console.
-void ExtractWave(Archive& archive, const std::string& prefix, std::uint64_t number,
-                 const ArchiveRange& wave, console::Console& console) {
-  console.out.WriteText(WritingWaveLine(Shown(console.host, prefix), number));
-  WriteWave(prefix + WaveFileName(number), archive, wave);
-  console.out.WriteLine(WaveDoneLine(wave.length));
 }
 
 void PrintSummary(const ExtractionTotals& totals, console::Console& console) {
@@ -48,33 +32,37 @@ void PrintSummary(const ExtractionTotals& totals, console::Console& console) {
 // Scans the archive at run.archive_path, writing each wave found; the totals of the
 // waves written. The archive is closed on return.
 ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clock,
-                              console::Console& console) {
+                              console::Console& console, const WaveWriting& writing) {
   const std::unique_ptr<Archive> opened = LoadArchive(run.archive_path, files, console);
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
 
-  ExtractionTotals totals;
   Archive& archive = *opened;
   TitleThrottle title(
       console.host, [&clock] { return clock.MonotonicMs(); }, archive.Size());
   title.Show(1);
+  WaveSequence waves(archive, run.wave_prefix, console, title, writing);
   WaveScanner scanner(archive.Size());
   while (!scanner.Done()) {
-    const std::span<const std::byte> window = ReadWindow(archive, scanner.NextOffset());
-    if (const std::optional<FoundWave> wave = scanner.Next(window, kScanSlice)) {
-      // A failed wave leaves its header's position in the title.
-      title.Show(scanner.LastExamined());
-      ExtractWave(archive, run.wave_prefix, totals.wave_count + 1, {wave->offset, wave->length},
-                  console);
-      ++totals.wave_count;
-      totals.total_bytes += wave->length;
-    } else {
-      title.Offer(scanner.LastExamined());
+    const ArchiveView window = archive.View(scanner.NextOffset(), kHeaderLength);
+    if (window.outcome != ReadOutcome::kRead) {
+      // The waves found before are written first: one of theirs is the
+      // failure the run meets first.
+      waves.Finish();
+      RaiseReadFailure(window.outcome);
     }
+    if (const std::optional<FoundWave> wave = scanner.Next(window.bytes, kScanSlice)) {
+      // A failed wave leaves its header's position in the title.
+      waves.Found(wave->offset, wave->length, scanner.LastExamined());
+    } else {
+      waves.Offer(scanner.LastExamined());
+    }
+    waves.ReportWritten();
   }
+  waves.Finish();
   // The title that stays names the last position examined.
   title.Show(scanner.LastExamined());
-  return totals;
+  return {waves.WaveCount(), waves.TotalBytes()};
 }
 
 }  // namespace
@@ -99,24 +87,9 @@ std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
   return std::move(opened.archive);
 }
 
-void WriteWave(const std::string& path, Archive& archive, const ArchiveRange& wave) {
-  switch (archive.WriteWave(path, wave.offset, wave.length)) {
-    case CopyOutcome::kCopied:
-      return;
-    case CopyOutcome::kCannotCreate:
-      RaiseFCreateError(path);
-    case CopyOutcome::kReadFailed:
-      RaiseReadError();
-    case CopyOutcome::kCutShort:
-      RaiseArchiveCutShort();
-    case CopyOutcome::kWriteFailed:
-      RaiseWriteError();
-  }
-}
-
 ExtractionTotals ExtractWaves(const RunState& run, FileSystem& files, Clock& clock,
-                              console::Console& console) {
-  const ExtractionTotals totals = ScanAndWrite(run, files, clock, console);
+                              console::Console& console, const WaveWriting& writing) {
+  const ExtractionTotals totals = ScanAndWrite(run, files, clock, console, writing);
   PrintSummary(totals, console);
   return totals;
 }

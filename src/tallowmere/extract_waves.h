@@ -9,6 +9,7 @@
 #include "tallowmere/run_state.h"
 #include "tallowmere/system/clock.h"
 #include "tallowmere/system/file_system.h"
+#include "tallowmere/wave_sequence.h"
 
 namespace tallowmere {
 
@@ -27,16 +28,15 @@ struct ArchiveRange {
 /// Opens the archive at run.archive_path, writes every RIFF WAVE file in it as
 /// run.wave_prefix + "waveN.wav", reporting each on the console and the scan
 /// position in the title, and ends with the summary of the totals it returns.
-/// The archive is closed before the summary. Failures are raised.
+/// The archive is closed before the summary. Failures are raised. Several
+/// waves are written at once as `writing` says, with what one at a time shows
+/// and leaves (WaveSequence).
 ExtractionTotals ExtractWaves(const RunState& run, FileSystem& files, Clock& clock,
-                              console::Console& console);
+                              console::Console& console, const WaveWriting& writing = {});
 
 /// Opens the archive at `path`, reporting it and its size on the console.
 std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
                                      console::Console& console);
-
-/// Creates `path` and copies the bytes of `wave` from `archive` into it.
-void WriteWave(const std::string& path, Archive& archive, const ArchiveRange& wave);
 
 }  // namespace tallowmere
 

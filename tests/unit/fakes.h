@@ -2,13 +2,17 @@
 #define TALLOWMERE_TESTS_UNIT_FAKES_H_
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "_console/console_host.h"
@@ -112,29 +116,38 @@ class RecordingConsole : public console::ConsoleHost {
 };
 
 /// An archive file read through the tool's own window logic, from a string.
-/// Another program can cut it short after some reads, or reads can fail.
+/// Another program can cut it short after some reads, or reads can fail. Its
+/// waves can be written from several threads at once; the failures that do
+/// not count reads hit the same bytes whatever the order of the reads.
 class StringArchive : public WindowedArchive {
  public:
   StringArchive(std::string bytes, std::size_t window_bytes,
-                std::optional<FileIdentity> identity = std::nullopt, WaveCreator create = {})
+                std::optional<FileIdentity> identity = std::nullopt, WaveCreator create = {},
+                WaveRemover remove = {})
       : WindowedArchive(bytes.size(), identity, window_bytes),
         bytes_(std::move(bytes)),
-        create_(std::move(create)) {}
+        create_(std::move(create)),
+        remove_(std::move(remove)) {}
 
-  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset,
-                        std::uint64_t length) override {
-    const std::unique_ptr<WaveFile> wave = create_(path, Identity());
+  using Archive::WriteWave;
+  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                        WaveOpen open) override {
+    const std::unique_ptr<WaveFile> wave = create_(path, Identity(), open);
     if (!wave)
       return CopyOutcome::kCannotCreate;
     return CopyTo(*wave, offset, length);
   }
+  bool RemoveWave(const std::string& path) override { return remove_(path); }
 
-  /// After this many reads the file holds only `cut_to` bytes.
+  /// After this many reads the file holds only `cut_to` bytes (0: from the
+  /// start, whatever reads first).
   std::size_t reads_before_cut = std::numeric_limits<std::size_t>::max();
   std::size_t cut_to = 0;
   /// Reads from this one on fail.
   std::size_t failing_read = std::numeric_limits<std::size_t>::max();
-  std::size_t reads = 0;
+  /// A read of this byte fails, bringing the bytes before it.
+  std::size_t failing_byte = std::numeric_limits<std::size_t>::max();
+  std::atomic<std::size_t> reads = 0;
 
  private:
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
@@ -145,16 +158,25 @@ class StringArchive : public WindowedArchive {
     const std::size_t held = read >= reads_before_cut ? cut_to : bytes_.size();
     const std::size_t available = offset < held ? held - offset : 0;
     const std::size_t brought = std::min(available, into.size());
+    if (failing_byte >= offset && failing_byte - offset < brought) {
+      const std::size_t before = failing_byte - offset;
+      std::memcpy(into.data(), bytes_.data() + offset, before);
+      return {before, ReadOutcome::kFailed};
+    }
     std::memcpy(into.data(), bytes_.data() + offset, brought);
     return {brought, brought == into.size() ? ReadOutcome::kRead : ReadOutcome::kCutShort};
   }
 
   std::string bytes_;
   WaveCreator create_;
+  WaveRemover remove_;
 };
 
 /// A file system in memory: the archive and the wave files are strings, and each
-/// way of failing can be switched on.
+/// way of failing can be switched on. Waves can be created, written and
+/// removed from several threads at once; each way of failing is tied to a
+/// wave's name, a write's place in its wave or a byte count, never to the
+/// order in which the threads come.
 class MemoryFileSystem : public FileSystem {
  public:
   std::map<std::string, std::string> files;
@@ -167,6 +189,13 @@ class MemoryFileSystem : public FileSystem {
   std::function<void(StringArchive&)> arrange_archive;
   std::string fail_create_at;          // path whose creation fails
   std::size_t write_limit = SIZE_MAX;  // bytes a wave write gets out before failing
+  /// The disk's room for all its files together (the archive's too): a write
+  /// gets out what fits.
+  std::size_t disk_bytes = SIZE_MAX;
+  /// Each wave's write (0-based, per wave) that fails, writing nothing.
+  std::map<std::string, std::size_t> failing_write;
+  /// How long each write of a wave takes.
+  std::chrono::microseconds write_pause{0};
   std::vector<std::optional<FileIdentity>> identities_at_create;
   std::vector<std::string> made_directories;
 
@@ -187,9 +216,9 @@ class MemoryFileSystem : public FileSystem {
       return {nullptr, OpenFailure::kCannotOpen};
     auto archive = std::make_unique<StringArchive>(
         files[path], window_bytes, FileIdentity{1, 7},
-        [this](const std::string& wave, const std::optional<FileIdentity>& identity) {
-          return CreateWave(wave, identity);
-        });
+        [this](const std::string& wave, const std::optional<FileIdentity>& identity,
+               WaveOpen open) { return CreateWave(wave, identity, open); },
+        [this](const std::string& wave) { return RemoveWave(wave); });
     if (arrange_archive)
       arrange_archive(*archive);
     return {std::move(archive), OpenFailure::kNone};
@@ -197,25 +226,52 @@ class MemoryFileSystem : public FileSystem {
 
   /// What the archives it opens create their waves with.
   std::unique_ptr<WaveFile> CreateWave(const std::string& path,
-                                       const std::optional<FileIdentity>& archive) {
+                                       const std::optional<FileIdentity>& archive, WaveOpen open) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     identities_at_create.push_back(archive);
-    if (path == fail_create_at)
+    if (path == fail_create_at || (open == WaveOpen::kNewOnly && files.count(path) > 0))
       return nullptr;
-    files[path].clear();
-    return std::make_unique<Writer>(files[path], write_limit);
+    std::string& data = files[path];
+    data.clear();
+    return std::make_unique<Writer>(*this, path, data);
+  }
+
+  bool RemoveWave(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto file = files.find(path);
+    if (file == files.end())
+      return false;
+    files.erase(file);
+    return true;
   }
 
  private:
   struct Writer : WaveFile {
-    Writer(std::string& d, std::size_t l) : data(d), limit(l) {}
+    Writer(MemoryFileSystem& f, std::string p, std::string& d)
+        : fs(f), path(std::move(p)), data(d) {}
     bool WriteAll(std::span<const std::byte> bytes) override {
-      const std::size_t n = std::min(limit - std::min(limit, data.size()), bytes.size());
+      if (fs.write_pause.count() > 0)
+        std::this_thread::sleep_for(fs.write_pause);
+      const std::lock_guard<std::mutex> lock(fs.mutex_);
+      const auto failing = fs.failing_write.find(path);
+      if (failing != fs.failing_write.end() && failing->second == writes++)
+        return false;
+      std::size_t used = 0;
+      for (const auto& [name, file] : fs.files)
+        used += file.size();
+      const std::size_t room = std::min(fs.write_limit - std::min(fs.write_limit, data.size()),
+                                        fs.disk_bytes - std::min(fs.disk_bytes, used));
+      const std::size_t n = std::min(room, bytes.size());
       data.append(reinterpret_cast<const char*>(bytes.data()), n);
       return n == bytes.size();
     }
+    MemoryFileSystem& fs;
+    std::string path;
     std::string& data;
-    std::size_t limit;
+    std::size_t writes = 0;
   };
+
+  std::mutex mutex_;
 };
 
 /// A clock that stands still unless a test moves it.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <new>
 #include <vector>
@@ -35,13 +36,16 @@ class FileArchive : public WindowedArchive {
         fd_(std::move(fd)),
         kernel_copy_(kernel_copy == KernelCopy::kWhereTheSystemCan) {}
 
-  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset,
-                        std::uint64_t length) override {
-    const std::unique_ptr<PosixWaveFile> wave = CreateWave(path, Identity());
+  using Archive::WriteWave;
+  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                        WaveOpen open) override {
+    const std::unique_ptr<PosixWaveFile> wave = CreateWave(path, Identity(), open);
     if (!wave)
       return CopyOutcome::kCannotCreate;
     return CopyTo(*wave, offset, length, CopyInKernel(*wave, offset, length));
   }
+
+  bool RemoveWave(const std::string& path) override { return posix::RemoveWave(path); }
 
  private:
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
@@ -88,10 +92,12 @@ class FileArchive : public WindowedArchive {
            IdentityOf(st).volume == Identity()->volume;
   }
 
+  // Read only by positioned calls, so that waves can be copied from it at once.
   Fd fd_;
   // Whether waves may leave through the kernel's copy at all.
   bool kernel_copy_;
-  bool kernel_copy_refused_ = false;
+  // Set by whichever wave's copy first meets the refusal.
+  std::atomic<bool> kernel_copy_refused_ = false;
 };
 
 constexpr std::size_t kReadStep = std::size_t{1} << 20;
@@ -138,13 +144,14 @@ OpenedArchive ReadWhole(const Fd& fd, FileIdentity identity) {
   // Giving back the spare room copies the bytes once more.
   if (bytes.capacity() + held <= budget)
     bytes.shrink_to_fit();
-  return {std::make_unique<MemoryArchive>(
-              std::move(bytes),
-              [](const std::string& path, const std::optional<FileIdentity>& archive) {
-                return std::unique_ptr<WaveFile>(CreateWave(path, archive));
-              },
-              identity),
-          OpenFailure::kNone};
+  return {
+      std::make_unique<MemoryArchive>(
+          std::move(bytes),
+          [](const std::string& path, const std::optional<FileIdentity>& archive, WaveOpen open) {
+            return std::unique_ptr<WaveFile>(CreateWave(path, archive, open));
+          },
+          RemoveWave, identity),
+      OpenFailure::kNone};
 }
 
 }  // namespace

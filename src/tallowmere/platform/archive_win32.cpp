@@ -33,13 +33,16 @@ class FileArchive : public WindowedArchive {
               std::size_t window_bytes)
       : WindowedArchive(size, identity, window_bytes), file_(std::move(file)) {}
 
-  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset,
-                        std::uint64_t length) override {
-    const std::unique_ptr<WaveFile> wave = CreateWave(path, Identity());
+  using Archive::WriteWave;
+  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                        WaveOpen open) override {
+    const std::unique_ptr<WaveFile> wave = CreateWave(path, Identity(), open);
     if (!wave)
       return CopyOutcome::kCannotCreate;
     return CopyTo(*wave, offset, length);
   }
+
+  bool RemoveWave(const std::string& path) override { return win32::RemoveWave(path); }
 
  private:
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
@@ -51,6 +54,7 @@ class FileArchive : public WindowedArchive {
     return {read.bytes, outcome};
   }
 
+  // Every read names its offset, so that waves can be copied from it at once.
   KernelHandle file_;
 };
 
@@ -76,7 +80,8 @@ OpenedArchive ReadWhole(const KernelHandle& file) {
   }
   bytes.resize(held);
   bytes.shrink_to_fit();
-  return {std::make_unique<MemoryArchive>(std::move(bytes), CreateWave), OpenFailure::kNone};
+  return {std::make_unique<MemoryArchive>(std::move(bytes), CreateWave, RemoveWave),
+          OpenFailure::kNone};
 }
 
 }  // namespace

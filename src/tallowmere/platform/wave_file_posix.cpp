@@ -68,9 +68,10 @@ int OpenExisting(const std::string& path, const std::optional<FileIdentity>& arc
 // rewritten in place. Fails at once, without waiting and without changing
 // anything, when anything but a regular file stands there (a FIFO, a device,
 // a socket, a directory) or when the file is `archive`.
-int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity>& archive) {
+int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity>& archive,
+                       WaveOpen open) {
   const int fd = ::open(path.c_str(), kCreateNewFlags, kNewFileMode);
-  if (fd >= 0 || errno != EEXIST)
+  if (fd >= 0 || errno != EEXIST || open == WaveOpen::kNewOnly)
     return fd;
   return OpenExisting(path, archive);
 }
@@ -82,11 +83,16 @@ bool PosixWaveFile::WriteAll(std::span<const std::byte> bytes) {
 }
 
 std::unique_ptr<PosixWaveFile> CreateWave(const std::string& path,
-                                          const std::optional<FileIdentity>& archive) {
-  Fd fd(OpenWaveForWriting(path, archive));
+                                          const std::optional<FileIdentity>& archive,
+                                          WaveOpen open) {
+  Fd fd(OpenWaveForWriting(path, archive, open));
   if (!fd.valid())
     return nullptr;
   return std::make_unique<PosixWaveFile>(std::move(fd));
+}
+
+bool RemoveWave(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace tallowmere::posix

@@ -24,9 +24,14 @@ class PosixWaveFile : public WaveFile {
   Fd fd_;
 };
 
-/// Creates the wave file at `path`; null when it cannot be had safely.
+/// Creates the wave file at `path`; null when it cannot be had safely, or,
+/// for WaveOpen::kNewOnly, when anything stands at `path`.
 std::unique_ptr<PosixWaveFile> CreateWave(const std::string& path,
-                                          const std::optional<FileIdentity>& archive);
+                                          const std::optional<FileIdentity>& archive,
+                                          WaveOpen open);
+
+/// Removes the wave file at `path`.
+bool RemoveWave(const std::string& path);
 
 }  // namespace tallowmere::posix
 

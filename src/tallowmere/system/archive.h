@@ -55,11 +55,20 @@ class Archive {
   /// cost.
   virtual ArchiveView View(std::uint64_t offset, std::size_t at_least) = 0;
 
-  /// Creates the wave file at `path` (as WaveCreator says) and writes the
-  /// `length` bytes from `offset` into it; they lie inside Size(). The file is
-  /// created even for no bytes. May move what View gave before.
-  virtual CopyOutcome WriteWave(const std::string& path, std::uint64_t offset,
-                                std::uint64_t length) = 0;
+  /// Creates the wave file at `path` (as WaveCreator says, for `open`) and
+  /// writes the `length` bytes from `offset` into it; they lie inside Size().
+  /// The file is created even for no bytes. Several waves may be written at
+  /// once, from several threads, while one other thread calls View; View's
+  /// bytes stay where they are.
+  virtual CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                                WaveOpen open) = 0;
+  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length) {
+    return WriteWave(path, offset, length, WaveOpen::kReplacing);
+  }
+
+  /// Removes the file of a wave that WriteWave created as WaveOpen::kNewOnly;
+  /// false when it could not be removed.
+  virtual bool RemoveWave(const std::string& path) = 0;
 };
 
 }  // namespace tallowmere

@@ -5,10 +5,11 @@
 
 namespace tallowmere {
 
-MemoryArchive::MemoryArchive(std::vector<std::byte> bytes, WaveCreator create,
+MemoryArchive::MemoryArchive(std::vector<std::byte> bytes, WaveCreator create, WaveRemover remove,
                              std::optional<FileIdentity> identity, std::size_t window_bytes)
     : bytes_(std::move(bytes)),
       create_(std::move(create)),
+      remove_(std::move(remove)),
       identity_(identity),
       window_bytes_(window_bytes) {}
 
@@ -18,8 +19,8 @@ ArchiveView MemoryArchive::View(std::uint64_t offset, std::size_t at_least) {
 }
 
 CopyOutcome MemoryArchive::WriteWave(const std::string& path, std::uint64_t offset,
-                                     std::uint64_t length) {
-  const std::unique_ptr<WaveFile> wave = create_(path, identity_);
+                                     std::uint64_t length, WaveOpen open) {
+  const std::unique_ptr<WaveFile> wave = create_(path, identity_, open);
   if (!wave)
     return CopyOutcome::kCannotCreate;
   const std::span<const std::byte> chunk =

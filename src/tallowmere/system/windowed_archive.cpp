@@ -14,6 +14,9 @@ constexpr std::align_val_t kPageAlignment{4096};
 // the next wave, which the scan jumps over too.
 constexpr std::uint64_t kAfterJumpBytes = 64 * 1024;
 
+// The buffer of a copy that finds no window free and cannot make one.
+constexpr std::size_t kSmallCopyBytes = 16 * 1024;
+
 }  // namespace
 
 void WindowedArchive::PageAlignedDelete::operator()(std::byte* bytes) const {
@@ -25,8 +28,10 @@ WindowedArchive::WindowedArchive(std::uint64_t size, std::optional<FileIdentity>
     : size_(size),
       identity_(identity),
       window_bytes_(window_bytes),
-      window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))),
-      copy_window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))) {}
+      window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))) {
+  copy_windows_.emplace_back(
+      static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment)));
+}
 
 ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::uint64_t wanted = std::min<std::uint64_t>(at_least, size_ - offset);
@@ -62,13 +67,27 @@ CopyOutcome WindowedArchive::CopyTo(WaveFile& wave, std::uint64_t offset, std::u
 // after every one of them.
 CopyOutcome WindowedArchive::CopyThroughWindow(WaveFile& wave, std::uint64_t offset,
                                                std::uint64_t length) {
+  Window window = TakeCopyWindow();
+  if (!window) {
+    // No memory for one more window while other waves hold theirs: this wave
+    // goes through a small buffer of its own, slower but the same bytes.
+    std::byte small[kSmallCopyBytes];
+    return CopyThrough(small, wave, offset, length);
+  }
+  const CopyOutcome outcome = CopyThrough({window.get(), window_bytes_}, wave, offset, length);
+  GiveBack(std::move(window));
+  return outcome;
+}
+
+CopyOutcome WindowedArchive::CopyThrough(std::span<std::byte> window, WaveFile& wave,
+                                         std::uint64_t offset, std::uint64_t length) {
   while (length > 0) {
-    const std::uint64_t step = std::min<std::uint64_t>(window_bytes_, length);
-    const ArchiveRead read = ReadAt(offset, {copy_window_.get(), static_cast<std::size_t>(step)});
+    const std::uint64_t step = std::min<std::uint64_t>(window.size(), length);
+    const ArchiveRead read = ReadAt(offset, window.first(static_cast<std::size_t>(step)));
     // The bytes a read brought before it stopped are the wave's own: they are
     // written before the stop is reported, as a copy inside the system keeps
     // every byte up to where the archive now ends.
-    if (!wave.WriteAll({copy_window_.get(), read.bytes}))
+    if (!wave.WriteAll(window.first(read.bytes)))
       return CopyOutcome::kWriteFailed;
     switch (read.outcome) {
       case ReadOutcome::kRead:
@@ -82,6 +101,29 @@ CopyOutcome WindowedArchive::CopyThroughWindow(WaveFile& wave, std::uint64_t off
     length -= step;
   }
   return CopyOutcome::kCopied;
+}
+
+// Null only when a new window's memory cannot be had.
+WindowedArchive::Window WindowedArchive::TakeCopyWindow() {
+  {
+    const std::lock_guard<std::mutex> lock(copy_windows_mutex_);
+    if (!copy_windows_.empty()) {
+      Window window = std::move(copy_windows_.back());
+      copy_windows_.pop_back();
+      return window;
+    }
+  }
+  return Window(
+      static_cast<std::byte*>(::operator new[](window_bytes_, kPageAlignment, std::nothrow)));
+}
+
+void WindowedArchive::GiveBack(Window window) {
+  const std::lock_guard<std::mutex> lock(copy_windows_mutex_);
+  try {
+    copy_windows_.push_back(std::move(window));
+  } catch (const std::bad_alloc&) {
+    // The window is freed: the next copy that needs one makes it again.
+  }
 }
 
 bool WindowedArchive::Holds(std::uint64_t offset, std::uint64_t length) const {

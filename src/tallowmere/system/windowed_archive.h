@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "tallowmere/system/archive.h"
 
@@ -39,7 +41,8 @@ struct SystemCopy {
 class WindowedArchive : public Archive {
  public:
   /// Throws std::bad_alloc when the windows' memory cannot be had: one for the
-  /// scan and one for the copies, of `window_bytes` each.
+  /// scan and one for the copies, of `window_bytes` each. Waves copied at once
+  /// take one more copy window each, made when first needed and kept.
   WindowedArchive(std::uint64_t size, std::optional<FileIdentity> identity,
                   std::size_t window_bytes);
 
@@ -55,7 +58,7 @@ class WindowedArchive : public Archive {
 
  protected:
   /// Reads `into.size()` bytes at `offset`; fewer only when the read fails or
-  /// meets the archive's end.
+  /// meets the archive's end. Called from several threads at once.
   virtual ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) = 0;
 
  private:
@@ -63,15 +66,23 @@ class WindowedArchive : public Archive {
     void operator()(std::byte* bytes) const;
   };
 
+  using Window = std::unique_ptr<std::byte[], PageAlignedDelete>;
+
   bool Holds(std::uint64_t offset, std::uint64_t length) const;
   ArchiveRead Fill(std::uint64_t offset, std::uint64_t length);
   CopyOutcome CopyThroughWindow(WaveFile& wave, std::uint64_t offset, std::uint64_t length);
+  CopyOutcome CopyThrough(std::span<std::byte> window, WaveFile& wave, std::uint64_t offset,
+                          std::uint64_t length);
+  Window TakeCopyWindow();
+  void GiveBack(Window window);
 
   std::uint64_t size_;
   std::optional<FileIdentity> identity_;
   std::size_t window_bytes_;
-  std::unique_ptr<std::byte[], PageAlignedDelete> window_;
-  std::unique_ptr<std::byte[], PageAlignedDelete> copy_window_;
+  Window window_;
+  // Copy windows that no copy holds now.
+  std::mutex copy_windows_mutex_;
+  std::vector<Window> copy_windows_;
   std::uint64_t window_offset_ = 0;
   std::size_t window_length_ = 0;
 };

@@ -1,0 +1,149 @@
+// Holds the run that writes several waves at once against the run that
+// writes one at a time, on arbitrary archives in the unit tests' memory file
+// system, with one failure from the input: the console's bytes, the titles,
+// every file and its bytes, and the failure raised must be the same.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "../tests/unit/fakes.h"
+#include "require.h"
+#include "tallowmere/extract_waves.h"
+#include "tallowmere/failure.h"
+
+namespace {
+
+using fuzz::Require;
+using tallowmere::fakes::MemoryFileSystem;
+using tallowmere::fakes::RecordingOutput;
+
+// The input: a byte whose low bit picks 2 or 3 waves in flight and whose seven
+// high bits the window (12 bytes and up); a byte for the kind of failure; two
+// for where it strikes; a byte whose bits say which of the first eight wave
+// names are taken; then the archive.
+struct Input {
+  unsigned in_flight = 2;
+  std::size_t window = 12;
+  std::uint8_t failure = 0;
+  std::size_t point = 0;
+  std::uint8_t taken = 0;
+  std::string archive;
+};
+
+std::optional<Input> Parse(const std::uint8_t* data, std::size_t size) {
+  if (size < 5)
+    return std::nullopt;
+  Input input;
+  input.in_flight = 2 + (data[0] & 1);
+  input.window = 12 + (data[0] >> 1);
+  input.failure = data[1] % 8;
+  input.point = data[2] | (std::size_t{data[3]} << 8);
+  input.taken = data[4];
+  input.archive.assign(reinterpret_cast<const char*>(data + 5), size - 5);
+  return input;
+}
+
+std::string WaveName(std::size_t number) {
+  return "out/wave" + std::to_string(number) + ".wav";
+}
+
+void Arrange(const Input& input, MemoryFileSystem& files, RecordingOutput& output) {
+  for (std::size_t i = 0; i < 8; ++i) {
+    if ((input.taken >> i) & 1)
+      files.files[WaveName(i + 1)] = "taken";
+  }
+  const std::size_t point = input.point;
+  switch (input.failure) {
+    case 1:
+      files.fail_create_at = WaveName(1 + point % 16);
+      break;
+    case 2:
+      files.failing_write[WaveName(1 + point % 16)] = point / 16;
+      break;
+    case 3:
+      files.arrange_archive = [point](tallowmere::fakes::StringArchive& a) {
+        a.failing_byte = point;
+      };
+      break;
+    case 4:
+      files.arrange_archive = [point](tallowmere::fakes::StringArchive& a) {
+        a.reads_before_cut = 0;
+        a.cut_to = point;
+      };
+      break;
+    case 5:
+      files.disk_bytes = input.archive.size() + point;
+      break;
+    case 6:
+      files.write_limit = point;
+      break;
+    case 7:
+      output.failures[point % 64] = 5;
+      break;
+    default:
+      break;
+  }
+}
+
+// A clock that moves on at every look, so that the titles show the order of
+// the looks.
+class TickingClock : public tallowmere::Clock {
+ public:
+  std::uint64_t MonotonicMs() override { return now_ms_ += 37; }
+
+ private:
+  std::uint64_t now_ms_ = 0;
+};
+
+struct Outcome {
+  std::string output;
+  std::vector<std::string> titles;
+  std::map<std::string, std::string> files;
+  std::string failure;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome Run(const Input& input, unsigned in_flight) {
+  MemoryFileSystem files;
+  files.window_bytes = input.window;
+  files.files["a.ras"] = input.archive;
+  files.directories.insert("out");
+  TickingClock clock;
+  tallowmere::fakes::RecordingConsole host;
+  RecordingOutput output;
+  output.kind = console::OutputKind::kCharacter;
+  Arrange(input, files, output);
+
+  Outcome outcome;
+  {
+    console::StdOut out{output, tallowmere::RaiseInOutError};
+    console::Console console{host, out};
+    tallowmere::RunState run;
+    run.archive_path = "a.ras";
+    run.wave_prefix = "out/";
+    try {
+      tallowmere::ExtractWaves(run, files, clock, console, {in_flight, 0});
+      out.Close();
+    } catch (const tallowmere::Exception& e) {
+      outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());
+    }
+  }
+  outcome.output = output.All();
+  outcome.titles = host.titles;
+  outcome.files = files.files;
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::optional<Input> input = Parse(data, size);
+  if (!input)
+    return 0;
+  Require(Run(*input, input->in_flight) == Run(*input, 1),
+          "waves written at once show and leave what one at a time does");
+  return 0;
+}

@@ -1,0 +1,208 @@
+#include "tallowmere/wave_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "support/riff_bytes.h"
+#include "tallowmere/extract_waves.h"
+#include "tallowmere/failure.h"
+
+namespace tallowmere {
+namespace {
+
+using test_support::Wave;
+
+// A clock that moves on at every look, so that the title's throttle decides
+// differently at each call: only a run that looks at it in the same order
+// shows the same titles.
+class TickingClock : public Clock {
+ public:
+  std::uint64_t MonotonicMs() override { return now_ms_ += 37; }
+
+ private:
+  std::uint64_t now_ms_ = 0;
+};
+
+// Everything a run shows and leaves.
+struct Outcome {
+  std::string output;
+  std::vector<std::string> titles;
+  std::map<std::string, std::string> files;
+  std::string failure;  // the raised kind and message, or nothing
+  std::uint64_t waves = 0;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  out << "failure [" << o.failure << "], " << o.waves << " waves\noutput:\n" << o.output;
+  for (const auto& [name, bytes] : o.files)
+    out << "\nfile " << name << ": " << bytes.size() << " bytes";
+  return out;
+}
+
+// A point where the run is made to fail: the file system and standard output
+// as the test sets them up.
+using Arrange = std::function<void(fakes::MemoryFileSystem&, fakes::RecordingOutput&)>;
+
+// Four waves of several windows each among junk, one of them right after
+// another.
+const std::string kArchive = "junk" + Wave(60, 'a') + "xy" + Wave(130, 'b') + Wave(48, 'c') +
+                             "RIFF" + std::string(9, 'z') + Wave(90, 'd') + "..";
+constexpr std::size_t kWaveCount = 4;
+constexpr std::size_t kWaveBytes = 60 + 130 + 48 + 90;
+constexpr std::size_t kWindow = 24;
+
+Outcome RunWith(const WaveWriting& writing, const Arrange& arrange) {
+  fakes::MemoryFileSystem files;
+  files.window_bytes = kWindow;
+  files.files["a.ras"] = kArchive;
+  files.directories.insert("out");
+  // Every write of a wave takes a moment, so that waves written at once
+  // overlap rather than follow one another.
+  files.write_pause = std::chrono::microseconds(20);
+  TickingClock clock;
+  fakes::RecordingConsole host;
+  fakes::RecordingOutput output;
+  // A console: each statement is a write of its own, each of which can fail.
+  output.kind = console::OutputKind::kCharacter;
+  arrange(files, output);
+
+  Outcome outcome;
+  {
+    console::StdOut out{output, RaiseInOutError};
+    console::Console console{host, out};
+    RunState run;
+    run.archive_path = "a.ras";
+    run.wave_prefix = "out/";
+    try {
+      outcome.waves = ExtractWaves(run, files, clock, console, writing).wave_count;
+      out.Close();
+    } catch (const Exception& e) {
+      outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());
+    }
+  }
+  outcome.output = output.All();
+  outcome.titles = host.titles;
+  outcome.files = files.files;
+  return outcome;
+}
+
+std::string WaveName(std::size_t number) {
+  return "out/wave" + std::to_string(number) + ".wav";
+}
+
+struct Sweep {
+  const char* name;
+  // Every point of this kind of failure.
+  std::function<std::vector<Arrange>()> points;
+  // The failure the sweep must meet at some point, so that it tests something.
+  const char* met;
+};
+
+std::vector<Arrange> Each(std::size_t from, std::size_t to,
+                          std::function<void(std::size_t, fakes::MemoryFileSystem&)> set) {
+  std::vector<Arrange> points;
+  for (std::size_t i = from; i <= to; ++i)
+    points.push_back([i, set](fakes::MemoryFileSystem& f, fakes::RecordingOutput&) { set(i, f); });
+  return points;
+}
+
+class WavesAtOnceTest : public testing::TestWithParam<Sweep> {};
+
+// Waves written at once show and leave exactly what one at a time shows and
+// leaves, whatever fails and wherever, with a name that exists among them or
+// not.
+TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
+  bool met = false;
+  for (const bool name_taken : {false, true}) {
+    const std::vector<Arrange> points = GetParam().points();
+    for (std::size_t point = 0; point < points.size(); ++point) {
+      const Arrange arrange = [&](fakes::MemoryFileSystem& f, fakes::RecordingOutput& o) {
+        if (name_taken)
+          f.files[WaveName(2)] = "an older wave2";
+        points[point](f, o);
+      };
+      const Outcome one_at_a_time = RunWith({1, 0}, arrange);
+      met = met || one_at_a_time.failure.starts_with(GetParam().met);
+      // Two and three in flight; and two with the small waves (48 and 60
+      // bytes) written by the scan's thread when no other is in flight.
+      for (const WaveWriting writing : {WaveWriting{2, 0}, WaveWriting{3, 0}, WaveWriting{2, 64}}) {
+        ASSERT_EQ(RunWith(writing, arrange), one_at_a_time)
+            << "point " << point << ", " << writing.waves_in_flight << " in flight, "
+            << writing.in_place_bytes << " bytes in place"
+            << (name_taken ? ", wave2's name taken" : "");
+      }
+    }
+  }
+  EXPECT_TRUE(met) << "no point met " << GetParam().met;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPoint, WavesAtOnceTest,
+    testing::Values(
+        Sweep{"Nothing", [] { return Each(0, 0, [](std::size_t, auto&) {}); }, ""},
+        Sweep{"Create",
+              [] {
+                return Each(1, kWaveCount,
+                            [](std::size_t i, auto& f) { f.fail_create_at = WaveName(i); });
+              },
+              "EFCreateError"},
+        Sweep{"EachWrite",
+              [] {
+                std::vector<Arrange> points;
+                for (std::size_t wave = 1; wave <= kWaveCount; ++wave) {
+                  for (const Arrange& point :
+                       Each(0, 130 / kWindow + 1,
+                            [wave](std::size_t k, auto&f) { f.failing_write[WaveName(wave)] = k; }))
+                    points.push_back(point);
+                }
+                return points;
+              },
+              "EWriteError"},
+        Sweep{"EachRead",
+              [] {
+                return Each(0, kArchive.size(), [](std::size_t b, auto& f) {
+                  f.arrange_archive = [b](fakes::StringArchive& a) { a.failing_byte = b; };
+                });
+              },
+              "EReadError: Stream read error"},
+        Sweep{"CutAtEachByte",
+              [] {
+                return Each(0, kArchive.size(), [](std::size_t c, auto& f) {
+                  f.arrange_archive = [c](fakes::StringArchive& a) {
+                    a.reads_before_cut = 0;
+                    a.cut_to = c;
+                  };
+                });
+              },
+              "EReadError: The archive was cut short"},
+        Sweep{"FullDiskAtEachByte",
+              [] {
+                return Each(kArchive.size(), kArchive.size() + kWaveBytes + 20,
+                            [](std::size_t d, auto& f) { f.disk_bytes = d; });
+              },
+              "EWriteError"},
+        Sweep{"FileSizeLimitAtEachByte",
+              [] { return Each(0, 131, [](std::size_t l, auto& f) { f.write_limit = l; }); },
+              "EWriteError"},
+        Sweep{"EachConsoleWrite",
+              [] {
+                std::vector<Arrange> points;
+                for (std::size_t i = 0; i < 16; ++i)
+                  points.push_back([i](fakes::MemoryFileSystem&, fakes::RecordingOutput& o) {
+                    o.failures[i] = 5;
+                  });
+                return points;
+              },
+              "EInOutError"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tallowmere
