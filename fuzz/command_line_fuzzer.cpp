@@ -13,7 +13,7 @@
 #include "require.h"
 #include "tallowmere/command_line.h"
 #include "tallowmere/path_rules.h"
-#include "tallowmere/wide_text.h"
+#include "tallowmere/system/wide_text.h"
 
 namespace {
 

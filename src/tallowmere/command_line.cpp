@@ -56,11 +56,13 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line) {
   return arguments;
 }
 
-std::vector<std::string> ArgumentsFromArgv(int argc, const char* const* argv) {
+std::vector<std::string> ArgumentsOf(const RawCommandLine& command_line) {
+  if (command_line.unsplit)
+    return SplitCommandLine(*command_line.unsplit);
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] != nullptr && argv[i][0] != '\0')
-      arguments.emplace_back(argv[i]);
+  for (const std::string& word : command_line.words) {
+    if (!word.empty())
+      arguments.push_back(word);
   }
   return arguments;
 }

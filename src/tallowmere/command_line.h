@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tallowmere/system/raw_command_line.h"
+
 namespace tallowmere {
 
 /// Splits a raw Windows command line into the arguments after the program's
@@ -15,9 +17,10 @@ namespace tallowmere {
 /// ordinary character: it never protects a quote. The text ends at a NUL.
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
-/// The arguments after the program's name from an argv the shell split already:
-/// an empty argument counts for nothing, as a standalone "" does on Windows.
-std::vector<std::string> ArgumentsFromArgv(int argc, const char* const* argv);
+/// The arguments after the program's name: the unsplit line split as above, or
+/// the shell's words, where an empty one counts for nothing, as a standalone ""
+/// does on Windows.
+std::vector<std::string> ArgumentsOf(const RawCommandLine& command_line);
 
 /// `text` without the bytes of codes 0 to 32 at either end.
 std::string_view Trim(std::string_view text);

@@ -124,7 +124,7 @@ int RunProcess(Platform& platform) {
   console::StdOut out(platform.StdOutput(), RaiseInOutError);
   console::Console console{platform.Console(), out};
   try {
-    return RunTool(platform.Arguments(), platform.Paths(), platform.Files(), platform.Time(),
+    return RunTool(ArgumentsOf(platform.CommandLine()), platform.Paths(), platform.Files(), platform.Time(),
                    console);
   } catch (const Exception& failure) {
     return ReportFatalFailure(failure, platform.Process(), console, platform.StdError());

@@ -52,10 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"EndsAtNul", std::string_view("t a\0b", 5), {"a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ArgumentsFromArgv, SkipsTheProgramNameAndEmptyArguments) {
-  const char* argv[] = {"tallowmere", "", "a.ras", "", " ", "out/"};
-  EXPECT_EQ(ArgumentsFromArgv(6, argv), (Args{"a.ras", " ", "out/"}));
-  EXPECT_EQ(ArgumentsFromArgv(1, argv), Args{});
+TEST(ArgumentsOf, ShellWordsLoseEmptyOnesAndAnUnsplitLineIsSplit) {
+  EXPECT_EQ(ArgumentsOf({{"", "a.ras", "", " ", "out/"}, std::nullopt}),
+            (Args{"a.ras", " ", "out/"}));
+  EXPECT_EQ(ArgumentsOf({{}, std::nullopt}), Args{});
+  EXPECT_EQ(ArgumentsOf({{"ignored"}, "t a.ras \"\" \"out dir\""}), (Args{"a.ras", "out dir"}));
 }
 
 TEST(Trim, RemovesBlanksAndControlCharactersAtBothEnds) {

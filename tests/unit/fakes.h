@@ -316,7 +316,7 @@ class FakePlatform : public Platform {
   console::OutputDevice& StdOutput() override { return output; }
   console::OutputDevice& StdError() override { return error_output; }
   const PathStyle& Paths() override { return paths; }
-  std::vector<std::string> Arguments() override { return arguments; }
+  RawCommandLine CommandLine() override { return {arguments, std::nullopt}; }
   FileSystem& Files() override { return files; }
   Clock& Time() override { return clock; }
   ProcessInfo& Process() override { return process; }

@@ -3,7 +3,6 @@
 
 #include <chrono>
 
-#include "tallowmere/command_line.h"
 #include "tallowmere/platform/console_posix.h"
 #include "tallowmere/platform/files_posix.h"
 #include "tallowmere/platform/process_posix.h"
@@ -24,7 +23,7 @@ class SteadyClock : public Clock {
 class PosixPlatform : public Platform {
  public:
   PosixPlatform(int argc, char** argv, const PlatformOptions& options)
-      : arguments_(ArgumentsFromArgv(argc, argv)),
+      : words_(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)),
         paths_(PosixPathStyle()),
         files_(options.window_bytes),
         process_(argc > 0 ? argv[0] : nullptr) {
@@ -39,13 +38,13 @@ class PosixPlatform : public Platform {
   console::OutputDevice& StdOutput() override { return std_output_; }
   console::OutputDevice& StdError() override { return std_error_; }
   const PathStyle& Paths() override { return paths_; }
-  std::vector<std::string> Arguments() override { return arguments_; }
+  RawCommandLine CommandLine() override { return {words_, std::nullopt}; }
   FileSystem& Files() override { return files_; }
   Clock& Time() override { return clock_; }
   ProcessInfo& Process() override { return process_; }
 
  private:
-  std::vector<std::string> arguments_;
+  std::vector<std::string> words_;
   PathStyle paths_;
   posix::PosixConsoleHost console_;
   posix::PosixStdOutput std_output_;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "tallowmere/command_line.h"
 #include "tallowmere/platform/console_win32.h"
 #include "tallowmere/platform/files_win32.h"
 #include "tallowmere/platform/process_win32.h"
@@ -35,9 +34,7 @@ class Win32Platform : public Platform {
   // one names every file, the ANSI one only those of its code page; converted
   // to UTF-8 it splits exactly as the UTF-16 text would, since the splitting
   // looks only at characters below 0x80 and they keep their single bytes.
-  std::vector<std::string> Arguments() override {
-    return SplitCommandLine(win32::Narrow(::GetCommandLineW()));
-  }
+  RawCommandLine CommandLine() override { return {{}, win32::Narrow(::GetCommandLineW())}; }
   FileSystem& Files() override { return files_; }
   Clock& Time() override { return clock_; }
   ProcessInfo& Process() override { return process_; }

@@ -12,6 +12,7 @@
 #include "tallowmere/system/file_system.h"
 #include "tallowmere/system/path_style.h"
 #include "tallowmere/system/process_info.h"
+#include "tallowmere/system/raw_command_line.h"
 
 namespace tallowmere {
 
@@ -26,8 +27,7 @@ class Platform {
   /// Where the fatal report goes when standard output cannot take it.
   virtual console::OutputDevice& StdError() = 0;
   virtual const PathStyle& Paths() = 0;
-  /// The arguments after the program's name, split by the platform's rules.
-  virtual std::vector<std::string> Arguments() = 0;
+  virtual RawCommandLine CommandLine() = 0;
   virtual FileSystem& Files() = 0;
   virtual Clock& Time() = 0;
   virtual ProcessInfo& Process() = 0;

@@ -1,4 +1,4 @@
-#include "tallowmere/wide_text.h"
+#include "tallowmere/system/wide_text.h"
 
 #include <cstdint>
 

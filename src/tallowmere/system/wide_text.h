@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_WIDE_TEXT_H_
-#define TALLOWMERE_WIDE_TEXT_H_
+#ifndef TALLOWMERE_SYSTEM_WIDE_TEXT_H_
+#define TALLOWMERE_SYSTEM_WIDE_TEXT_H_
 
 #include <cstddef>
 #include <string>
@@ -30,4 +30,4 @@ std::size_t CompleteUtf8Prefix(std::string_view text);
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_WIDE_TEXT_H_
+#endif  // TALLOWMERE_SYSTEM_WIDE_TEXT_H_
