@@ -55,6 +55,12 @@ columns() {
 # The table's archives, each once, in the order of their first row.
 archives() { columns archive | awk '!seen[$0]++'; }
 
+# Every archive to generate: those the table extracts, and those that its
+# "tool on" baselines name without extracting them in a row of their own.
+generated_archives() {
+  { archives; columns against | sed -n 's/^tool on //p'; } | awk '!seen[$0]++'
+}
+
 # What each archive's rows compare the tool with, each once.
 baselines_of() { columns archive against | awk -F'\t' -v a="$1" '$1 == a && !seen[$2]++ { print $2 }'; }
 
@@ -150,7 +156,7 @@ make_work_folder() {
     bytes=$(scaled $archive)
     needed=$((needed + bytes))
     [ "$bytes" -gt "$largest" ] && largest=$bytes
-  done < <(archives)
+  done < <(generated_archives)
   # Every archive, a copy of the largest (the cp state) and the waves written
   # from it, and room for the small waves and the sparse archive's waves.
   needed=$(((needed + 2 * largest) / 1024 + 2 * 1024 * 1024))
@@ -182,7 +188,7 @@ make_archives() {
     else
       "$MAKE_ARCHIVE" --manifest "${file%.ras}.txt" "$kind" "$(scaled $archive)" "$file"
     fi
-  done < <(archives)
+  done < <(generated_archives)
   # The carvers' settings: RIFF/WAVE only. scalpel carves its maximum size
   # from each header (there is no footer to stop at); the largest wave of the
   # dense archives is about 11 MiB.
