@@ -106,9 +106,10 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome Run(const Input& input, unsigned in_flight) {
+Outcome Run(const Input& input, unsigned in_flight, tallowmere::ScanReads scan_reads) {
   MemoryFileSystem files;
   files.window_bytes = input.window;
+  files.scan_reads = scan_reads;
   files.files["a.ras"] = input.archive;
   files.directories.insert("out");
   TickingClock clock;
@@ -143,7 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<Input> input = Parse(data, size);
   if (!input)
     return 0;
-  Require(Run(*input, input->in_flight) == Run(*input, 1),
+  // At once: the waves, and the scan with the reads of its windows.
+  Require(Run(*input, input->in_flight, tallowmere::ScanReads::kAhead) ==
+              Run(*input, 1, tallowmere::ScanReads::kWhenAsked),
           "waves written at once show and leave what one at a time does");
   return 0;
 }

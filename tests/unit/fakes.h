@@ -115,29 +115,12 @@ class RecordingConsole : public console::ConsoleHost {
   console::ColorAttr restore_ = console::kConsoleDefault;
 };
 
-/// An archive file read through the tool's own window logic, from a string.
-/// Another program can cut it short after some reads, or reads can fail. Its
-/// waves can be written from several threads at once; the failures that do
-/// not count reads hit the same bytes whatever the order of the reads.
-class StringArchive : public WindowedArchive {
+/// An archive file as a string. Another program can cut it short after some
+/// reads, or reads can fail; the failures that do not count reads hit the same
+/// bytes whatever the order of the reads, which may come from several threads.
+class StringReader : public ArchiveReader {
  public:
-  StringArchive(std::string bytes, std::size_t window_bytes,
-                std::optional<FileIdentity> identity = std::nullopt, WaveCreator create = {},
-                WaveRemover remove = {})
-      : WindowedArchive(bytes.size(), identity, window_bytes),
-        bytes_(std::move(bytes)),
-        create_(std::move(create)),
-        remove_(std::move(remove)) {}
-
-  using Archive::WriteWave;
-  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
-                        WaveOpen open) override {
-    const std::unique_ptr<WaveFile> wave = create_(path, Identity(), open);
-    if (!wave)
-      return CopyOutcome::kCannotCreate;
-    return CopyTo(*wave, offset, length);
-  }
-  bool RemoveWave(const std::string& path) override { return remove_(path); }
+  explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
 
   /// After this many reads the file holds only `cut_to` bytes (0: from the
   /// start, whatever reads first).
@@ -149,7 +132,8 @@ class StringArchive : public WindowedArchive {
   std::size_t failing_byte = std::numeric_limits<std::size_t>::max();
   std::atomic<std::size_t> reads = 0;
 
- private:
+  const std::string& bytes() const { return bytes_; }
+
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const std::size_t read = reads++;
     if (read >= failing_read)
@@ -167,7 +151,52 @@ class StringArchive : public WindowedArchive {
     return {brought, brought == into.size() ? ReadOutcome::kRead : ReadOutcome::kCutShort};
   }
 
+ private:
   std::string bytes_;
+};
+
+/// An archive file read through the tool's own window logic, from a string
+/// (see StringReader for the ways it can fail, set on the archive itself). Its
+/// waves can be written from several threads at once.
+class StringArchive : public WindowedArchive {
+ public:
+  StringArchive(std::string bytes, std::size_t window_bytes,
+                std::optional<FileIdentity> identity = std::nullopt, WaveCreator create = {},
+                WaveRemover remove = {}, ScanReads scan_reads = ScanReads::kWhenAsked)
+      : StringArchive(new StringReader(std::move(bytes)), window_bytes, identity,
+                      std::move(create), std::move(remove), scan_reads) {}
+
+  using Archive::WriteWave;
+  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                        WaveOpen open) override {
+    const std::unique_ptr<WaveFile> wave = create_(path, Identity(), open);
+    if (!wave)
+      return CopyOutcome::kCannotCreate;
+    return CopyTo(*wave, offset, length);
+  }
+  bool RemoveWave(const std::string& path) override { return remove_(path); }
+
+  std::size_t& reads_before_cut;
+  std::size_t& cut_to;
+  std::size_t& failing_read;
+  std::size_t& failing_byte;
+  std::atomic<std::size_t>& reads;
+
+ private:
+  // `reader` is owned by the archive from here on.
+  StringArchive(StringReader* reader, std::size_t window_bytes,
+                std::optional<FileIdentity> identity, WaveCreator create, WaveRemover remove,
+                ScanReads scan_reads)
+      : WindowedArchive(std::unique_ptr<ArchiveReader>(reader), reader->bytes().size(), identity,
+                        window_bytes, scan_reads),
+        reads_before_cut(reader->reads_before_cut),
+        cut_to(reader->cut_to),
+        failing_read(reader->failing_read),
+        failing_byte(reader->failing_byte),
+        reads(reader->reads),
+        create_(std::move(create)),
+        remove_(std::move(remove)) {}
+
   WaveCreator create_;
   WaveRemover remove_;
 };
@@ -182,8 +211,10 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::set<std::string> directories;
   bool directories_can_be_made = true;
-  /// Archives are read through windows of this size.
+  /// Archives are read through windows of this size, the scan's read when
+  /// asked for or ahead.
   std::size_t window_bytes = 4096;
+  ScanReads scan_reads = ScanReads::kWhenAsked;
   OpenFailure open_failure = OpenFailure::kNone;
   /// Set up by a test to replace the archive that OpenArchive gives.
   std::function<void(StringArchive&)> arrange_archive;
@@ -218,7 +249,7 @@ class MemoryFileSystem : public FileSystem {
         files[path], window_bytes, FileIdentity{1, 7},
         [this](const std::string& wave, const std::optional<FileIdentity>& identity,
                WaveOpen open) { return CreateWave(wave, identity, open); },
-        [this](const std::string& wave) { return RemoveWave(wave); });
+        [this](const std::string& wave) { return RemoveWave(wave); }, scan_reads);
     if (arrange_archive)
       arrange_archive(*archive);
     return {std::move(archive), OpenFailure::kNone};

@@ -59,9 +59,22 @@ constexpr std::size_t kWaveCount = 4;
 constexpr std::size_t kWaveBytes = 60 + 130 + 48 + 90;
 constexpr std::size_t kWindow = 24;
 
-Outcome RunWith(const WaveWriting& writing, const Arrange& arrange) {
+// How a run writes its waves and reads the scan's windows.
+struct Mode {
+  WaveWriting writing;
+  ScanReads scan_reads = ScanReads::kWhenAsked;
+};
+
+std::ostream& operator<<(std::ostream& out, const Mode& mode) {
+  return out << mode.writing.waves_in_flight << " in flight, " << mode.writing.in_place_bytes
+             << " bytes in place, "
+             << (mode.scan_reads == ScanReads::kAhead ? "read ahead" : "read when asked");
+}
+
+Outcome RunWith(const Mode& mode, const Arrange& arrange) {
   fakes::MemoryFileSystem files;
   files.window_bytes = kWindow;
+  files.scan_reads = mode.scan_reads;
   files.files["a.ras"] = kArchive;
   files.directories.insert("out");
   // Every write of a wave takes a moment, so that waves written at once
@@ -82,7 +95,7 @@ Outcome RunWith(const WaveWriting& writing, const Arrange& arrange) {
     run.archive_path = "a.ras";
     run.wave_prefix = "out/";
     try {
-      outcome.waves = ExtractWaves(run, files, clock, console, writing).wave_count;
+      outcome.waves = ExtractWaves(run, files, clock, console, mode.writing).wave_count;
       out.Close();
     } catch (const Exception& e) {
       outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());
@@ -116,9 +129,9 @@ std::vector<Arrange> Each(std::size_t from, std::size_t to,
 
 class WavesAtOnceTest : public testing::TestWithParam<Sweep> {};
 
-// Waves written at once show and leave exactly what one at a time shows and
-// leaves, whatever fails and wherever, with a name that exists among them or
-// not.
+// Waves written at once, and the scan's windows read ahead of it, show and
+// leave exactly what one thing at a time shows and leaves, whatever fails and
+// wherever, with a name that exists among them or not.
 TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
   bool met = false;
   for (const bool name_taken : {false, true}) {
@@ -129,15 +142,15 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
           f.files[WaveName(2)] = "an older wave2";
         points[point](f, o);
       };
-      const Outcome one_at_a_time = RunWith({1, 0}, arrange);
+      const Outcome one_at_a_time = RunWith({{1, 0}}, arrange);
       met = met || one_at_a_time.failure.starts_with(GetParam().met);
-      // Two and three in flight; and two with the small waves (48 and 60
-      // bytes) written by the scan's thread when no other is in flight.
-      for (const WaveWriting writing : {WaveWriting{2, 0}, WaveWriting{3, 0}, WaveWriting{2, 64}}) {
-        ASSERT_EQ(RunWith(writing, arrange), one_at_a_time)
-            << "point " << point << ", " << writing.waves_in_flight << " in flight, "
-            << writing.in_place_bytes << " bytes in place"
-            << (name_taken ? ", wave2's name taken" : "");
+      // Reading ahead alone; two and three in flight; and two with the small
+      // waves (48 and 60 bytes) written by the scan's thread when no other is
+      // in flight.
+      for (const Mode mode : {Mode{{1, 0}, ScanReads::kAhead}, Mode{{2, 0}, ScanReads::kAhead},
+                              Mode{{3, 0}}, Mode{{2, 64}, ScanReads::kAhead}}) {
+        ASSERT_EQ(RunWith(mode, arrange), one_at_a_time)
+            << "point " << point << ", " << mode << (name_taken ? ", wave2's name taken" : "");
       }
     }
   }

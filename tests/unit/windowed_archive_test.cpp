@@ -141,5 +141,80 @@ TEST(WindowedArchiveCopy, AFailedReadKeepsTheWindowsReadBeforeIt) {
   }
 }
 
+// Bytes that differ from their neighbours, so that a view shifted by any
+// amount shows.
+std::string Scrambled(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+// The scan's walk: on by what a view showed, less the 11 bytes a header needs
+// beyond its first, or over a stretch it jumps (a wave), as `jumps` says.
+void WalkAsTheScanDoes(ScanReads scan_reads, std::size_t window,
+                       const std::vector<std::uint64_t>& jumps) {
+  const std::string archive = Scrambled(1000);
+  fakes::StringArchive source(archive, window, std::nullopt, {}, {}, scan_reads);
+  std::uint64_t offset = 0;
+  std::size_t step = 0;
+  while (offset + 11 < archive.size()) {
+    const ArchiveView view = source.View(offset, 12);
+    ASSERT_EQ(view.outcome, ReadOutcome::kRead) << offset;
+    ASSERT_GE(view.bytes.size(), 12u) << offset;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(view.bytes.data()), view.bytes.size()),
+              archive.substr(offset, view.bytes.size()))
+        << "window " << window << ", offset " << offset;
+    const std::uint64_t jump = jumps[step++ % jumps.size()];
+    offset += jump > 0 ? jump : view.bytes.size() - 11;
+  }
+}
+
+// Windows read ahead show the archive's bytes at every offset the scan asks
+// for, the end of the window before carried in front of them, whether the
+// scan walks on, jumps a little (inside the window read ahead) or far.
+TEST(WindowedArchiveView, ReadAheadShowsTheBytesAsAskedFor) {
+  for (const ScanReads scan_reads : {ScanReads::kWhenAsked, ScanReads::kAhead}) {
+    for (std::size_t window = 12; window <= 40; window += 7) {
+      WalkAsTheScanDoes(scan_reads, window, {0});
+      WalkAsTheScanDoes(scan_reads, window, {0, 0, 5, 0, 3 * window, 0, 0, window + 2, 1});
+    }
+  }
+}
+
+// A read ahead that fails, or meets the archive's new end, is not the scan's
+// failure until the scan asks for those bytes: then it is the same as without
+// reading ahead.
+TEST(WindowedArchiveView, AFailureReadAheadIsMetWhereTheScanAsks) {
+  const std::string archive = Numbered(200);
+  for (std::size_t failing = 0; failing < archive.size(); ++failing) {
+    for (const bool cut : {false, true}) {
+      fakes::StringArchive source(archive, kWindow, std::nullopt, {}, {}, ScanReads::kAhead);
+      if (cut) {
+        source.reads_before_cut = 0;
+        source.cut_to = failing;
+      } else {
+        source.failing_byte = failing;
+      }
+      const ReadOutcome expected = cut ? ReadOutcome::kCutShort : ReadOutcome::kFailed;
+      std::uint64_t offset = 0;
+      ArchiveView view;
+      while (offset + 11 < archive.size()) {
+        view = source.View(offset, 12);
+        if (view.outcome != ReadOutcome::kRead)
+          break;
+        offset += view.bytes.size() - 11;
+      }
+      EXPECT_EQ(view.outcome, expected) << failing << (cut ? " cut" : " failing");
+      // Met by the first view that needs the byte, none before.
+      EXPECT_LE(offset, failing) << failing << (cut ? " cut" : " failing");
+      EXPECT_GT(offset + kWindow, failing) << failing << (cut ? " cut" : " failing");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tallowmere

@@ -21,19 +21,42 @@
 namespace tallowmere::posix {
 namespace {
 
-// A regular file or block device, read through one window of fixed size. No
-// page of the archive is mapped, so it scans as fast however its pages came
-// into the page cache. The archive is read from start to end in order: the
-// kernel's own read-ahead sees that and reads the next windows while this one
-// is scanned. (Asking it for the next 8 MiB besides,
-// with posix_fadvise, made a cold archive slower: the advice waits for the
-// disk where the kernel's own read-ahead does not.)
+// The archive's file, read only by positioned calls, so that the scan's read
+// ahead and several waves' copies can read it at once.
+class FileReader : public ArchiveReader {
+ public:
+  explicit FileReader(Fd fd) : fd_(std::move(fd)) {}
+
+  int descriptor() const { return fd_.get(); }
+
+  ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
+    const ReadResult read = posix::ReadAt(fd_.get(), offset, into);
+    // The end of the file before the size it had when opened.
+    const ReadOutcome outcome = read.error != 0            ? ReadOutcome::kFailed
+                                : read.bytes < into.size() ? ReadOutcome::kCutShort
+                                                           : ReadOutcome::kRead;
+    return {read.bytes, outcome};
+  }
+
+ private:
+  Fd fd_;
+};
+
+// A regular file or block device, read through windows of fixed size. No page
+// of the archive is mapped, so it scans as fast however its pages came into
+// the page cache. The window after the scan's is read on a thread of its own
+// while the scan walks through this one; the kernel's own read-ahead, seeing
+// the archive read in order, brings the pages from the disk before either
+// asks. (Asking it for the next 8 MiB besides, with posix_fadvise, made a
+// cold archive slower: the advice waits for the disk where the kernel's own
+// read-ahead does not.)
 class FileArchive : public WindowedArchive {
  public:
-  FileArchive(Fd fd, std::uint64_t size, FileIdentity identity, std::size_t window_bytes,
-              KernelCopy kernel_copy)
-      : WindowedArchive(size, identity, window_bytes),
-        fd_(std::move(fd)),
+  // `descriptor` is `reader`'s, which the archive keeps open as long as itself.
+  FileArchive(std::unique_ptr<ArchiveReader> reader, int descriptor, std::uint64_t size,
+              FileIdentity identity, std::size_t window_bytes, KernelCopy kernel_copy)
+      : WindowedArchive(std::move(reader), size, identity, window_bytes, ScanReads::kAhead),
+        descriptor_(descriptor),
         kernel_copy_(kernel_copy == KernelCopy::kWhereTheSystemCan) {}
 
   using Archive::WriteWave;
@@ -48,15 +71,6 @@ class FileArchive : public WindowedArchive {
   bool RemoveWave(const std::string& path) override { return posix::RemoveWave(path); }
 
  private:
-  ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
-    const ReadResult read = posix::ReadAt(fd_.get(), offset, into);
-    // The end of the file before the size it had when opened.
-    const ReadOutcome outcome = read.error != 0            ? ReadOutcome::kFailed
-                                : read.bytes < into.size() ? ReadOutcome::kCutShort
-                                                           : ReadOutcome::kRead;
-    return {read.bytes, outcome};
-  }
-
   // The kernel's copy is taken wherever the system has it and the wave goes
   // to the archive's own file system; the window copies what it refuses or
   // leaves. Measured on this tool's wave-dense archives in the page cache, on
@@ -70,7 +84,7 @@ class FileArchive : public WindowedArchive {
     if (!kernel_copy_ || kernel_copy_refused_ || !OnArchiveVolume(wave))
       return {};
     const KernelCopyResult result =
-        posix::CopyInKernel(fd_.get(), offset, wave.descriptor(), length);
+        posix::CopyInKernel(descriptor_, offset, wave.descriptor(), length);
     switch (result.stop) {
       case KernelCopyStop::kDone:
         return {result.copied, SystemCopyStop::kDone};
@@ -92,8 +106,8 @@ class FileArchive : public WindowedArchive {
            IdentityOf(st).volume == Identity()->volume;
   }
 
-  // Read only by positioned calls, so that waves can be copied from it at once.
-  Fd fd_;
+  // The archive's, for the kernel's copy.
+  int descriptor_;
   // Whether waves may leave through the kernel's copy at all.
   bool kernel_copy_;
   // Set by whichever wave's copy first meets the refusal.
@@ -179,7 +193,10 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
     return ReadWhole(fd, identity);
   }
   try {
-    return {std::make_unique<FileArchive>(std::move(fd), size, identity, window_bytes, kernel_copy),
+    auto reader = std::make_unique<FileReader>(std::move(fd));
+    const int descriptor = reader->descriptor();
+    return {std::make_unique<FileArchive>(std::move(reader), descriptor, size, identity,
+                                          window_bytes, kernel_copy),
             OpenFailure::kNone};
   } catch (const std::bad_alloc&) {
     return {nullptr, OpenFailure::kOutOfMemory};

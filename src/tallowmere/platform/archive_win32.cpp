@@ -24,14 +24,35 @@ std::optional<FileIdentity> IdentityOfFile(HANDLE file) {
   return IdentityOf(info);
 }
 
-// A disk file read through one window of fixed size: neither the memory the
-// tool commits nor its address space grows with the archive. Waves go through
-// the window too.
+// The archive's file; every read names its offset, so that the scan's read
+// ahead and several waves' copies can read it at once.
+class FileReader : public ArchiveReader {
+ public:
+  explicit FileReader(KernelHandle file) : file_(std::move(file)) {}
+
+  ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
+    const IoResult read = win32::ReadAt(file_.get(), offset, into);
+    // The end of the file before the size it had when opened.
+    const ReadOutcome outcome = read.error != 0            ? ReadOutcome::kFailed
+                                : read.bytes < into.size() ? ReadOutcome::kCutShort
+                                                           : ReadOutcome::kRead;
+    return {read.bytes, outcome};
+  }
+
+ private:
+  KernelHandle file_;
+};
+
+// A disk file read through windows of fixed size: neither the memory the tool
+// commits nor its address space grows with the archive. The window after the
+// scan's is read on a thread of its own while the scan walks through this one;
+// waves go through a window too.
 class FileArchive : public WindowedArchive {
  public:
   FileArchive(KernelHandle file, std::uint64_t size, std::optional<FileIdentity> identity,
               std::size_t window_bytes)
-      : WindowedArchive(size, identity, window_bytes), file_(std::move(file)) {}
+      : WindowedArchive(std::make_unique<FileReader>(std::move(file)), size, identity,
+                        window_bytes, ScanReads::kAhead) {}
 
   using Archive::WriteWave;
   CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
@@ -43,19 +64,6 @@ class FileArchive : public WindowedArchive {
   }
 
   bool RemoveWave(const std::string& path) override { return win32::RemoveWave(path); }
-
- private:
-  ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
-    const IoResult read = win32::ReadAt(file_.get(), offset, into);
-    // The end of the file before the size it had when opened.
-    const ReadOutcome outcome = read.error != 0            ? ReadOutcome::kFailed
-                                : read.bytes < into.size() ? ReadOutcome::kCutShort
-                                                           : ReadOutcome::kRead;
-    return {read.bytes, outcome};
-  }
-
-  // Every read names its offset, so that waves can be copied from it at once.
-  KernelHandle file_;
 };
 
 // A pipe or device: read to its end, its size being what it holds.

@@ -1,7 +1,10 @@
 #include "tallowmere/system/windowed_archive.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <system_error>
+#include <utility>
 
 namespace tallowmere {
 namespace {
@@ -14,6 +17,20 @@ constexpr std::align_val_t kPageAlignment{4096};
 // the next wave, which the scan jumps over too.
 constexpr std::uint64_t kAfterJumpBytes = 64 * 1024;
 
+// Room in front of a window read ahead for the end of the window before it:
+// the scan asks again from a little before the end, for a header across the
+// two. A page, so that the bytes read still start on one.
+constexpr std::size_t kCarriedBytes = 4096;
+
+// Reading ahead: four windows of 256 KiB, the one the scan is in among them,
+// so that one is read while the scan takes the one read before. A window this
+// size stays in the cache of the processor that read it until the scan has
+// been through it: on a wave-free 1 GiB archive in the page cache, 4 of
+// 256 KiB took 75 ms, 4 of 512 KiB 81 ms, 4 of 1 MiB 93 ms, 8 of 128 KiB
+// 83 ms (cat: 79 ms).
+constexpr std::size_t kWindowsAhead = 4;
+constexpr std::size_t kAheadWindowBytes = 256 * 1024;
+
 // The buffer of a copy that finds no window free and cannot make one.
 constexpr std::size_t kSmallCopyBytes = 16 * 1024;
 
@@ -23,28 +40,91 @@ void WindowedArchive::PageAlignedDelete::operator()(std::byte* bytes) const {
   ::operator delete[](bytes, kPageAlignment);
 }
 
-WindowedArchive::WindowedArchive(std::uint64_t size, std::optional<FileIdentity> identity,
-                                 std::size_t window_bytes)
-    : size_(size),
+WindowedArchive::WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uint64_t size,
+                                 std::optional<FileIdentity> identity, std::size_t window_bytes,
+                                 ScanReads scan_reads)
+    : reader_(std::move(reader)),
+      size_(size),
       identity_(identity),
       window_bytes_(window_bytes),
-      window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))) {
+      own_window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))),
+      window_data_(own_window_.get()),
+      scan_reads_(scan_reads) {
   copy_windows_.emplace_back(
       static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment)));
 }
 
 ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::uint64_t wanted = std::min<std::uint64_t>(at_least, size_ - offset);
-  if (!Holds(offset, wanted)) {
-    const bool jumped = offset > window_offset_ + window_length_;
+  if (!Holds(offset, wanted) && !TakeReadAhead(offset, wanted)) {
+    if (read_ahead_)
+      read_ahead_->Stop();
+    const bool walked_on = offset <= window_offset_ + window_length_;
     const std::uint64_t read_bytes = std::max<std::uint64_t>(
-        wanted, jumped ? std::min<std::uint64_t>(window_bytes_, kAfterJumpBytes) : window_bytes_);
+        wanted,
+        walked_on ? window_bytes_ : std::min<std::uint64_t>(window_bytes_, kAfterJumpBytes));
     const ArchiveRead read = Fill(offset, std::min<std::uint64_t>(read_bytes, size_ - offset));
     if (read.outcome != ReadOutcome::kRead)
       return {{}, read.outcome};
+    // Reading ahead once the scan has walked through a whole window: where it
+    // has just jumped over a wave, it most often finds the next one within a
+    // window and jumps again, and the windows read ahead would be wasted.
+    if (walked_on && walked_on_before_)
+      ReadAheadFrom(window_offset_ + window_length_);
+    walked_on_before_ = walked_on;
   }
   const auto skip = static_cast<std::size_t>(offset - window_offset_);
-  return {{window_.get() + skip, window_length_ - skip}, ReadOutcome::kRead};
+  return {{window_data_ + skip, window_length_ - skip}, ReadOutcome::kRead};
+}
+
+// True when the next window read ahead holds the `length` bytes at `offset`,
+// with the end of the scan's window carried in front of it, and is now the
+// scan's.
+bool WindowedArchive::TakeReadAhead(std::uint64_t offset, std::uint64_t length) {
+  if (!read_ahead_)
+    return false;
+  const std::uint64_t end = window_offset_ + window_length_;
+  const std::optional<std::uint64_t> next = read_ahead_->NextOffset();
+  if (next != end)
+    return false;
+  const std::size_t carried = std::min(kCarriedBytes, window_length_);
+  const std::uint64_t next_end = end + std::min<std::uint64_t>(AheadBytes(), size_ - end);
+  if (offset < end - carried || offset + length > next_end)
+    return false;
+  const ReadAhead::Window window =
+      read_ahead_->Next({window_data_ + window_length_ - carried, carried});
+  // A read ahead that failed is made again by the scan, so that the failure
+  // is met where the scan needs the bytes, as without reading ahead.
+  if (window.outcome != ReadOutcome::kRead)
+    return false;
+  window_offset_ = window.offset;
+  window_data_ = window.data;
+  window_length_ = window.length;
+  return true;
+}
+
+std::size_t WindowedArchive::AheadBytes() const {
+  return std::min(window_bytes_, kAheadWindowBytes);
+}
+
+// Reads the windows from `offset` on ahead of the scan.
+void WindowedArchive::ReadAheadFrom(std::uint64_t offset) {
+  if (scan_reads_ != ScanReads::kAhead || offset >= size_)
+    return;
+  if (!read_ahead_) {
+    try {
+      read_ahead_ = std::make_unique<ReadAhead>(*reader_, size_, AheadBytes(), kCarriedBytes,
+                                                kWindowsAhead);
+    } catch (const std::system_error&) {
+      // No thread to be had: the scan reads each window itself, as it asks.
+      scan_reads_ = ScanReads::kWhenAsked;
+      return;
+    } catch (const std::bad_alloc&) {
+      scan_reads_ = ScanReads::kWhenAsked;
+      return;
+    }
+  }
+  read_ahead_->From(offset);
 }
 
 CopyOutcome WindowedArchive::CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length,
@@ -83,7 +163,7 @@ CopyOutcome WindowedArchive::CopyThrough(std::span<std::byte> window, WaveFile& 
                                          std::uint64_t offset, std::uint64_t length) {
   while (length > 0) {
     const std::uint64_t step = std::min<std::uint64_t>(window.size(), length);
-    const ArchiveRead read = ReadAt(offset, window.first(static_cast<std::size_t>(step)));
+    const ArchiveRead read = reader_->ReadAt(offset, window.first(static_cast<std::size_t>(step)));
     // The bytes a read brought before it stopped are the wave's own: they are
     // written before the stop is reported, as a copy inside the system keeps
     // every byte up to where the archive now ends.
@@ -132,8 +212,10 @@ bool WindowedArchive::Holds(std::uint64_t offset, std::uint64_t length) const {
 }
 
 ArchiveRead WindowedArchive::Fill(std::uint64_t offset, std::uint64_t length) {
+  window_data_ = own_window_.get();
   window_length_ = 0;
-  const ArchiveRead read = ReadAt(offset, {window_.get(), static_cast<std::size_t>(length)});
+  const ArchiveRead read =
+      reader_->ReadAt(offset, {own_window_.get(), static_cast<std::size_t>(length)});
   if (read.outcome == ReadOutcome::kRead) {
     window_offset_ = offset;
     window_length_ = static_cast<std::size_t>(length);

@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "tallowmere/system/archive.h"
+#include "tallowmere/system/archive_reader.h"
+#include "tallowmere/system/read_ahead.h"
 
 namespace tallowmere {
 
-/// What a positioned read of the archive brought in: `bytes` from the start of
-/// the buffer, all of them when the read ended kRead, fewer when it met an
-/// error or the archive's new end.
-struct ArchiveRead {
-  std::size_t bytes = 0;
-  ReadOutcome outcome = ReadOutcome::kRead;
+/// How the scan's windows are read.
+enum class ScanReads {
+  kWhenAsked,  // each window when View asks for it
+  // The window after one the scan walks into is read on a thread of its own
+  // meanwhile; a wave the scan jumps over is not read ahead.
+  kAhead,
 };
 
 /// How far a system's own way of copying got before the window takes over.
@@ -34,17 +36,20 @@ struct SystemCopy {
   SystemCopyStop stop = SystemCopyStop::kNotTaken;
 };
 
-/// An archive read through one window of fixed size: the memory it takes stays
-/// the same whatever the archive's size. A platform supplies the positioned
-/// read and the wave files, and may copy a wave by its own means where that is
+/// An archive read through windows of fixed size: the memory it takes stays
+/// the same whatever the archive's size. A platform supplies the file it reads
+/// and the wave files, and may copy a wave by its own means where that is
 /// faster before CopyTo; the window moves to wherever the bytes asked for are.
 class WindowedArchive : public Archive {
  public:
   /// Throws std::bad_alloc when the windows' memory cannot be had: one for the
   /// scan and one for the copies, of `window_bytes` each. Waves copied at once
-  /// take one more copy window each, made when first needed and kept.
-  WindowedArchive(std::uint64_t size, std::optional<FileIdentity> identity,
-                  std::size_t window_bytes);
+  /// take one more copy window each, made when first needed and kept; reading
+  /// ahead takes four more of at most 256 KiB, made when it starts (the scan
+  /// reads each window itself when they or a thread cannot be had).
+  WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uint64_t size,
+                  std::optional<FileIdentity> identity, std::size_t window_bytes,
+                  ScanReads scan_reads = ScanReads::kWhenAsked);
 
   std::uint64_t Size() const override { return size_; }
   std::optional<FileIdentity> Identity() const override { return identity_; }
@@ -56,11 +61,6 @@ class WindowedArchive : public Archive {
   CopyOutcome CopyTo(WaveFile& wave, std::uint64_t offset, std::uint64_t length,
                      SystemCopy system = {});
 
- protected:
-  /// Reads `into.size()` bytes at `offset`; fewer only when the read fails or
-  /// meets the archive's end. Called from several threads at once.
-  virtual ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) = 0;
-
  private:
   struct PageAlignedDelete {
     void operator()(std::byte* bytes) const;
@@ -70,21 +70,35 @@ class WindowedArchive : public Archive {
 
   bool Holds(std::uint64_t offset, std::uint64_t length) const;
   ArchiveRead Fill(std::uint64_t offset, std::uint64_t length);
+  bool TakeReadAhead(std::uint64_t offset, std::uint64_t length);
+  void ReadAheadFrom(std::uint64_t offset);
+  std::size_t AheadBytes() const;
   CopyOutcome CopyThroughWindow(WaveFile& wave, std::uint64_t offset, std::uint64_t length);
   CopyOutcome CopyThrough(std::span<std::byte> window, WaveFile& wave, std::uint64_t offset,
                           std::uint64_t length);
   Window TakeCopyWindow();
   void GiveBack(Window window);
 
+  std::unique_ptr<ArchiveReader> reader_;
   std::uint64_t size_;
   std::optional<FileIdentity> identity_;
   std::size_t window_bytes_;
-  Window window_;
+  // The window the scan reads into itself.
+  Window own_window_;
+  // The scan's window now: its own or one read ahead.
+  std::uint64_t window_offset_ = 0;
+  const std::byte* window_data_ = nullptr;
+  std::size_t window_length_ = 0;
   // Copy windows that no copy holds now.
   std::mutex copy_windows_mutex_;
   std::vector<Window> copy_windows_;
-  std::uint64_t window_offset_ = 0;
-  std::size_t window_length_ = 0;
+  ScanReads scan_reads_;
+  // Whether the scan came to the window it read last by walking on from the
+  // one before, rather than by jumping; so it did to the first.
+  bool walked_on_before_ = true;
+  // Made when first reading ahead; after the reader, so that it ends (and
+  // waits for its read) before the reader goes.
+  std::unique_ptr<ReadAhead> read_ahead_;
 };
 
 }  // namespace tallowmere
