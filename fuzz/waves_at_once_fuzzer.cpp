@@ -126,7 +126,7 @@ Outcome Run(const Input& input, unsigned in_flight, tallowmere::ScanReads scan_r
     run.archive_path = "a.ras";
     run.wave_prefix = "out/";
     try {
-      tallowmere::ExtractWaves(run, files, clock, console, {in_flight, 0});
+      tallowmere::ExtractWaves(run, files, clock, console, {in_flight, 0, 2 * in_flight});
       out.Close();
     } catch (const tallowmere::Exception& e) {
       outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());

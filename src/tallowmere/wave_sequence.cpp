@@ -42,7 +42,7 @@ WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Consol
   if (writers_->Threads() == 0)
     writers_.reset();
   else
-    limit_ = writers_->Threads();
+    limit_ = std::max(writers_->Threads(), writing.waves_found_ahead);
 }
 
 WaveSequence::~WaveSequence() {

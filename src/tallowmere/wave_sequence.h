@@ -22,6 +22,10 @@ struct WaveWriting {
   /// A wave no longer than this, found while no other is in flight, is written
   /// by the scan's own thread: handing it to another costs about as much.
   std::uint64_t in_place_bytes = 64 * 1024;
+  /// Waves found and not yet reported, at most (never fewer than in flight):
+  /// the scan goes on finding waves while the oldest is still written, so
+  /// that a thread done with a short wave takes the next one at once.
+  unsigned waves_found_ahead = 4;
 };
 
 /// The waves the scan finds, written and reported in the order found. With
@@ -87,7 +91,8 @@ class WaveSequence {
   console::Console& console_;
   TitleThrottle& title_;
   std::uint64_t in_place_bytes_;
-  // Waves held in flight; 0 when each is written before the scan goes on.
+  // Waves found and not yet reported; 0 when each is written before the scan
+  // goes on.
   unsigned limit_;
   std::uint64_t wave_count_ = 0;
   std::uint64_t total_bytes_ = 0;

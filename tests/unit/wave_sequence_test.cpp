@@ -67,7 +67,7 @@ struct Mode {
 
 std::ostream& operator<<(std::ostream& out, const Mode& mode) {
   return out << mode.writing.waves_in_flight << " in flight, " << mode.writing.in_place_bytes
-             << " bytes in place, "
+             << " bytes in place, " << mode.writing.waves_found_ahead << " found ahead, "
              << (mode.scan_reads == ScanReads::kAhead ? "read ahead" : "read when asked");
 }
 
@@ -144,11 +144,13 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
       };
       const Outcome one_at_a_time = RunWith({{1, 0}}, arrange);
       met = met || one_at_a_time.failure.starts_with(GetParam().met);
-      // Reading ahead alone; two and three in flight; and two with the small
+      // Reading ahead alone; two and three in flight, with the scan finding
+      // no more waves than that or going on further; and two with the small
       // waves (48 and 60 bytes) written by the scan's thread when no other is
       // in flight.
-      for (const Mode mode : {Mode{{1, 0}, ScanReads::kAhead}, Mode{{2, 0}, ScanReads::kAhead},
-                              Mode{{3, 0}}, Mode{{2, 64}, ScanReads::kAhead}}) {
+      for (const Mode mode :
+           {Mode{{1, 0}, ScanReads::kAhead}, Mode{{2, 0, 2}, ScanReads::kAhead}, Mode{{2, 0, 4}},
+            Mode{{3, 0, 8}, ScanReads::kAhead}, Mode{{2, 64}, ScanReads::kAhead}}) {
         ASSERT_EQ(RunWith(mode, arrange), one_at_a_time)
             << "point " << point << ", " << mode << (name_taken ? ", wave2's name taken" : "");
       }

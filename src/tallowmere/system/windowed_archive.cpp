@@ -14,7 +14,9 @@ constexpr std::align_val_t kPageAlignment{4096};
 
 // What is read first where the scan has jumped (over a wave): the next header
 // most often lies right there, and the rest of a whole window would mostly be
-// the next wave, which the scan jumps over too.
+// the next wave, which the scan jumps over too. (Reading a whole window at the
+// first step on from there read 175 MiB more on a 1 GiB archive of 175 waves
+// with junk of 50 to 500 KiB between them.)
 constexpr std::uint64_t kAfterJumpBytes = 64 * 1024;
 
 // Room in front of a window read ahead for the end of the window before it:
@@ -49,7 +51,8 @@ WindowedArchive::WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uin
       window_bytes_(window_bytes),
       own_window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))),
       window_data_(own_window_.get()),
-      scan_reads_(scan_reads) {
+      scan_reads_(scan_reads),
+      walk_bytes_(window_bytes) {
   copy_windows_.emplace_back(
       static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment)));
 }
@@ -60,18 +63,21 @@ ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
     if (read_ahead_)
       read_ahead_->Stop();
     const bool walked_on = offset <= window_offset_ + window_length_;
-    const std::uint64_t read_bytes = std::max<std::uint64_t>(
-        wanted,
-        walked_on ? window_bytes_ : std::min<std::uint64_t>(window_bytes_, kAfterJumpBytes));
-    const ArchiveRead read = Fill(offset, std::min<std::uint64_t>(read_bytes, size_ - offset));
+    // Where the scan has jumped over a wave, the next header most often lies
+    // close by: it reads a little there, and twice as much at each step it
+    // walks on from there, up to a whole window.
+    const std::uint64_t step =
+        walked_on ? walk_bytes_ : std::min<std::uint64_t>(window_bytes_, kAfterJumpBytes);
+    walk_bytes_ = std::min<std::uint64_t>(window_bytes_, 2 * step);
+    const ArchiveRead read = Fill(
+        offset, std::min<std::uint64_t>(std::max<std::uint64_t>(wanted, step), size_ - offset));
     if (read.outcome != ReadOutcome::kRead)
       return {{}, read.outcome};
-    // Reading ahead once the scan has walked through a whole window: where it
-    // has just jumped over a wave, it most often finds the next one within a
-    // window and jumps again, and the windows read ahead would be wasted.
-    if (walked_on && walked_on_before_)
+    // Reading ahead once the scan walks on in whole windows, far from the
+    // last wave: near one, it most often finds the next and jumps again, and
+    // the windows read ahead would be wasted.
+    if (walked_on && step == window_bytes_)
       ReadAheadFrom(window_offset_ + window_length_);
-    walked_on_before_ = walked_on;
   }
   const auto skip = static_cast<std::size_t>(offset - window_offset_);
   return {{window_data_ + skip, window_length_ - skip}, ReadOutcome::kRead};

@@ -93,9 +93,9 @@ class WindowedArchive : public Archive {
   std::mutex copy_windows_mutex_;
   std::vector<Window> copy_windows_;
   ScanReads scan_reads_;
-  // Whether the scan came to the window it read last by walking on from the
-  // one before, rather than by jumping; so it did to the first.
-  bool walked_on_before_ = true;
+  // What the scan reads at its next step on from the window it has: a whole
+  // window, but less near where it last jumped over a wave.
+  std::uint64_t walk_bytes_;
   // Made when first reading ahead; after the reader, so that it ends (and
   // waits for its read) before the reader goes.
   std::unique_ptr<ReadAhead> read_ahead_;
