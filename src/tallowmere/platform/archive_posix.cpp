@@ -21,6 +21,9 @@
 namespace tallowmere::posix {
 namespace {
 
+// The block a file system may share between files rather than copy.
+constexpr std::uint64_t kBlockBytes = 4096;
+
 // The archive's file, read only by positioned calls, so that the scan's read
 // ahead and several waves' copies can read it at once.
 class FileReader : public ArchiveReader {
@@ -57,7 +60,8 @@ class FileArchive : public WindowedArchive {
               FileIdentity identity, std::size_t window_bytes, KernelCopy kernel_copy)
       : WindowedArchive(std::move(reader), size, identity, window_bytes, ScanReads::kAhead),
         descriptor_(descriptor),
-        kernel_copy_(kernel_copy == KernelCopy::kWhereTheSystemCan) {}
+        kernel_copy_(kernel_copy == KernelCopy::kWhereTheSystemCan),
+        fits_before_write_back_(RoomBeforeWriteBack().value_or(0) >= size) {}
 
   using Archive::WriteWave;
   CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
@@ -71,20 +75,23 @@ class FileArchive : public WindowedArchive {
   bool RemoveWave(const std::string& path) override { return posix::RemoveWave(path); }
 
  private:
-  // The kernel's copy is taken wherever the system has it and the wave goes
-  // to the archive's own file system; the window copies what it refuses or
-  // leaves. Measured on this tool's wave-dense archives in the page cache, on
-  // ext4: from the waves' own offsets the window was faster at 512 MiB and
-  // 1 GiB (0.22-0.47 s against 0.31-0.37 s), but three times slower at 4 GiB
-  // (4.7-6.1 s against 1.4-2.1 s, 716 waves), where the writes pass the
-  // system's threshold of unwritten pages; on btrfs and XFS it shares the
-  // blocks of a wave that starts on one (0.02 s where the window took 0.44 s
-  // and 0.12 s). So the kernel's copy, which never loses by much.
+  // Which copy a wave takes. Measured on this tool's wave-dense archives in
+  // the page cache, on ext4, two waves written at once, the system starting
+  // write-back at 2.3 GB: at 1 GiB, through the window (read and write)
+  // 0.148 s, the kernel's copy 0.23 s, cp 0.217 s; at 4 GiB, the kernel's copy
+  // 0.87 s (cp 1.02 s), the window 0.47 to 4.2 s, and the window until the
+  // write-back threshold and the kernel's copy after it 1.03 to 1.27 s. So
+  // the window where every wave of the archive fits in the room left before
+  // write-back, as counted when it was opened, the kernel's copy where it
+  // does not. On btrfs and XFS the kernel's copy shares the blocks of a wave
+  // that starts on one (0.02 s where the window took 0.44 s and 0.12 s): such
+  // a wave takes the kernel's copy anyway.
   SystemCopy CopyInKernel(const PosixWaveFile& wave, std::uint64_t offset, std::uint64_t length) {
     if (!kernel_copy_ || kernel_copy_refused_ || !OnArchiveVolume(wave))
       return {};
-    const KernelCopyResult result =
-        posix::CopyInKernel(descriptor_, offset, wave.descriptor(), length);
+    if (offset % kBlockBytes != 0 && fits_before_write_back_)
+      return {};
+    const KernelCopyResult result = posix::CopyInKernel(descriptor_, offset, wave.descriptor(), length);
     switch (result.stop) {
       case KernelCopyStop::kDone:
         return {result.copied, SystemCopyStop::kDone};
@@ -112,6 +119,9 @@ class FileArchive : public WindowedArchive {
   bool kernel_copy_;
   // Set by whichever wave's copy first meets the refusal.
   std::atomic<bool> kernel_copy_refused_ = false;
+  // Whether all of the archive can be written before the system's write-back
+  // starts.
+  bool fits_before_write_back_;
 };
 
 constexpr std::size_t kReadStep = std::size_t{1} << 20;

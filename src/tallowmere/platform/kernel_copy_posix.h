@@ -2,6 +2,7 @@
 #define TALLOWMERE_PLATFORM_KERNEL_COPY_POSIX_H_
 
 #include <cstdint>
+#include <optional>
 
 namespace tallowmere::posix {
 
@@ -23,6 +24,12 @@ struct KernelCopyResult {
 /// tool's memory. Built only where the system has such a call; elsewhere it
 /// refuses at once.
 KernelCopyResult CopyInKernel(int from, std::uint64_t offset, int to, std::uint64_t length);
+
+/// Bytes that can be written now before the system starts writing its pages
+/// not yet on the disk back to it (its background threshold, less what is
+/// waiting already); nothing where the system cannot tell. From
+/// queries_linux.cpp, or queries_none.cpp where nothing tells.
+std::optional<std::uint64_t> RoomBeforeWriteBack();
 
 }  // namespace tallowmere::posix
 

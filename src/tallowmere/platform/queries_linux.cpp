@@ -1,6 +1,7 @@
 // What only Linux tells: the process's memory use and its control group's
 // limit (/proc/self/status, /proc/self/cgroup), the executable's path
-// (/proc/self/exe) and a file system's kind (fstatfs). queries_none.cpp
+// (/proc/self/exe), a file system's kind (fstatfs) and the room left before
+// write-back (/proc/sys/vm, /proc/meminfo). queries_none.cpp
 // stands in for it where the build has only plain POSIX calls.
 #include <limits.h>
 #include <linux/magic.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "tallowmere/platform/files_posix.h"
+#include "tallowmere/platform/kernel_copy_posix.h"
 #include "tallowmere/platform/process_posix.h"
 
 namespace tallowmere::posix {
@@ -177,6 +179,27 @@ std::optional<std::uint64_t> ControlGroupMemoryLimit() {
       smallest = smallest ? std::min(*smallest, *limit) : *limit;
   }
   return smallest;
+}
+
+// The kernel starts writing dirty pages back once they pass
+// dirty_background_bytes, or else dirty_background_ratio percent of the memory
+// that can hold them (about what MemAvailable counts; the control group's
+// limit where it is smaller).
+std::optional<std::uint64_t> RoomBeforeWriteBack() {
+  const std::vector<std::string> bytes = Lines("/proc/sys/vm/dirty_background_bytes");
+  const std::vector<std::string> ratio = Lines("/proc/sys/vm/dirty_background_ratio");
+  const std::vector<std::string> meminfo = Lines("/proc/meminfo");
+  if (bytes.empty() || ratio.empty() || meminfo.empty())
+    return std::nullopt;
+  std::uint64_t threshold = Number(bytes[0]).value_or(0);
+  if (threshold == 0) {
+    std::uint64_t memory = StatusBytes(meminfo, "MemAvailable");
+    if (const std::optional<std::uint64_t> limit = ControlGroupMemoryLimit())
+      memory = std::min(memory, *limit);
+    threshold = memory / 100 * Number(ratio[0]).value_or(0);
+  }
+  const std::uint64_t waiting = StatusBytes(meminfo, "Dirty") + StatusBytes(meminfo, "Writeback");
+  return threshold > waiting ? threshold - waiting : 0;
 }
 
 bool ContentsMadeUpWhenRead(int fd) {

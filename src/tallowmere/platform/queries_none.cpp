@@ -1,6 +1,7 @@
 // Where the build has only plain POSIX calls (macOS, the BSDs, and the
 // portable build), nothing tells what queries_linux.cpp asks Linux.
 #include "tallowmere/platform/files_posix.h"
+#include "tallowmere/platform/kernel_copy_posix.h"
 #include "tallowmere/platform/process_posix.h"
 
 namespace tallowmere::posix {
@@ -19,6 +20,11 @@ std::optional<std::uint64_t> ControlGroupMemoryLimit() {
 // size it states, and one that holds less is reported as cut short.
 bool ContentsMadeUpWhenRead(int /*fd*/) {
   return false;
+}
+
+// Nothing tells: and the kernel's copy is not built here anyway.
+std::optional<std::uint64_t> RoomBeforeWriteBack() {
+  return std::nullopt;
 }
 
 // No way to ask this system: the name the tool was started by decides.
