@@ -163,8 +163,8 @@ class StringArchive : public WindowedArchive {
   StringArchive(std::string bytes, std::size_t window_bytes,
                 std::optional<FileIdentity> identity = std::nullopt, WaveCreator create = {},
                 WaveRemover remove = {}, ScanReads scan_reads = ScanReads::kWhenAsked)
-      : StringArchive(new StringReader(std::move(bytes)), window_bytes, identity,
-                      std::move(create), std::move(remove), scan_reads) {}
+      : StringArchive(new StringReader(std::move(bytes)), window_bytes, identity, std::move(create),
+                      std::move(remove), scan_reads) {}
 
   using Archive::WriteWave;
   CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,

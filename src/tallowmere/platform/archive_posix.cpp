@@ -87,11 +87,11 @@ class FileArchive : public WindowedArchive {
   // that starts on one (0.02 s where the window took 0.44 s and 0.12 s): such
   // a wave takes the kernel's copy anyway.
   SystemCopy CopyInKernel(const PosixWaveFile& wave, std::uint64_t offset, std::uint64_t length) {
-    if (!kernel_copy_ || kernel_copy_refused_ || !OnArchiveVolume(wave))
+    const bool through_window = offset % kBlockBytes != 0 && fits_before_write_back_;
+    if (!kernel_copy_ || kernel_copy_refused_ || through_window || !OnArchiveVolume(wave))
       return {};
-    if (offset % kBlockBytes != 0 && fits_before_write_back_)
-      return {};
-    const KernelCopyResult result = posix::CopyInKernel(descriptor_, offset, wave.descriptor(), length);
+    const KernelCopyResult result =
+        posix::CopyInKernel(descriptor_, offset, wave.descriptor(), length);
     switch (result.stop) {
       case KernelCopyStop::kDone:
         return {result.copied, SystemCopyStop::kDone};

@@ -51,8 +51,8 @@ class FileArchive : public WindowedArchive {
  public:
   FileArchive(KernelHandle file, std::uint64_t size, std::optional<FileIdentity> identity,
               std::size_t window_bytes)
-      : WindowedArchive(std::make_unique<FileReader>(std::move(file)), size, identity,
-                        window_bytes, ScanReads::kAhead) {}
+      : WindowedArchive(std::make_unique<FileReader>(std::move(file)), size, identity, window_bytes,
+                        ScanReads::kAhead) {}
 
   using Archive::WriteWave;
   CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,

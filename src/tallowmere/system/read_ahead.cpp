@@ -119,8 +119,8 @@ void ReadAhead::ReadNextLocked(std::unique_lock<std::mutex>& lock) {
   slot.buffer = free_.back();
   free_.pop_back();
   slot.offset = next_read_;
-  slot.length = static_cast<std::size_t>(
-      std::min<std::uint64_t>(window_bytes_, archive_size_ - next_read_));
+  slot.length =
+      static_cast<std::size_t>(std::min<std::uint64_t>(window_bytes_, archive_size_ - next_read_));
   next_read_ += slot.length;
   slots_.push_back(slot);
   lock.unlock();

@@ -119,8 +119,8 @@ void WindowedArchive::ReadAheadFrom(std::uint64_t offset) {
     return;
   if (!read_ahead_) {
     try {
-      read_ahead_ = std::make_unique<ReadAhead>(*reader_, size_, AheadBytes(), kCarriedBytes,
-                                                kWindowsAhead);
+      read_ahead_ =
+          std::make_unique<ReadAhead>(*reader_, size_, AheadBytes(), kCarriedBytes, kWindowsAhead);
     } catch (const std::system_error&) {
       // No thread to be had: the scan reads each window itself, as it asks.
       scan_reads_ = ScanReads::kWhenAsked;
