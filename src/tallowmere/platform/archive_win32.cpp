@@ -44,15 +44,17 @@ class FileReader : public ArchiveReader {
 };
 
 // A disk file read through windows of fixed size: neither the memory the tool
-// commits nor its address space grows with the archive. The window after the
-// scan's is read on a thread of its own while the scan walks through this one;
-// waves go through a window too.
+// commits nor its address space grows with the archive. The scan reads each
+// window itself, as it asks: reading ahead on a thread of its own made a
+// wave-free 1 GiB archive slower under Wine (0.37 s against 0.26 s), where
+// the system's own read-ahead of a file opened for a sequential scan already
+// keeps the scan off the disk. Waves go through a window too.
 class FileArchive : public WindowedArchive {
  public:
   FileArchive(KernelHandle file, std::uint64_t size, std::optional<FileIdentity> identity,
               std::size_t window_bytes)
       : WindowedArchive(std::make_unique<FileReader>(std::move(file)), size, identity, window_bytes,
-                        ScanReads::kAhead) {}
+                        ScanReads::kWhenAsked) {}
 
   using Archive::WriteWave;
   CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
