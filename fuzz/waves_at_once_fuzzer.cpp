@@ -126,7 +126,9 @@ Outcome Run(const Input& input, unsigned in_flight, tallowmere::ScanReads scan_r
     run.archive_path = "a.ras";
     run.wave_prefix = "out/";
     try {
-      tallowmere::ExtractWaves(run, files, clock, console, {in_flight, 0, 2 * in_flight});
+      // Title offers every few positions, wherever the windows end.
+      tallowmere::ExtractWaves(run, files, clock, console, {in_flight, 0, 2 * in_flight},
+                               5 + input.window % 11);
       out.Close();
     } catch (const tallowmere::Exception& e) {
       outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());

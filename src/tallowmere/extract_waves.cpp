@@ -12,10 +12,6 @@
 namespace tallowmere {
 namespace {
 
-// Positions examined between two looks at the clock for the progress title: a
-// few milliseconds of scanning at memory speed.
-constexpr std::uint64_t kScanSlice = std::uint64_t{1} << 20;
-
 [[noreturn]] void RaiseReadFailure(ReadOutcome outcome) {
   if (outcome == ReadOutcome::kCutShort)
     RaiseArchiveCutShort();
@@ -32,7 +28,8 @@ void PrintSummary(const ExtractionTotals& totals, console::Console& console) {
 // Scans the archive at run.archive_path, writing each wave found; the totals of the
 // waves written. The archive is closed on return.
 ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clock,
-                              console::Console& console, const WaveWriting& writing) {
+                              console::Console& console, const WaveWriting& writing,
+                              std::uint64_t title_slice) {
   const std::unique_ptr<Archive> opened = LoadArchive(run.archive_path, files, console);
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
@@ -51,10 +48,14 @@ ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clo
       waves.Finish();
       RaiseReadFailure(window.outcome);
     }
-    if (const std::optional<FoundWave> wave = scanner.Next(window.bytes, kScanSlice)) {
+    // The title is offered the position at the end of each slice, wherever
+    // the windows end: the clock is looked at in the same places however the
+    // archive is read (ahead of the scan or as it asks).
+    const std::uint64_t to_slice_end = title_slice - scanner.NextOffset() % title_slice;
+    if (const std::optional<FoundWave> wave = scanner.Next(window.bytes, to_slice_end)) {
       // A failed wave leaves its header's position in the title.
       waves.Found(wave->offset, wave->length, scanner.LastExamined());
-    } else {
+    } else if (scanner.NextOffset() % title_slice == 0) {
       waves.Offer(scanner.LastExamined());
     }
     waves.ReportWritten();
@@ -88,8 +89,9 @@ std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
 }
 
 ExtractionTotals ExtractWaves(const RunState& run, FileSystem& files, Clock& clock,
-                              console::Console& console, const WaveWriting& writing) {
-  const ExtractionTotals totals = ScanAndWrite(run, files, clock, console, writing);
+                              console::Console& console, const WaveWriting& writing,
+                              std::uint64_t title_slice) {
+  const ExtractionTotals totals = ScanAndWrite(run, files, clock, console, writing, title_slice);
   PrintSummary(totals, console);
   return totals;
 }

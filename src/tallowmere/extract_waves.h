@@ -25,14 +25,20 @@ struct ArchiveRange {
   std::uint64_t length = 0;
 };
 
+/// Positions examined between two looks at the clock for the progress title: a
+/// few milliseconds of scanning at memory speed.
+constexpr std::uint64_t kTitleSlice = std::uint64_t{1} << 20;
+
 /// Opens the archive at run.archive_path, writes every RIFF WAVE file in it as
 /// run.wave_prefix + "waveN.wav", reporting each on the console and the scan
 /// position in the title, and ends with the summary of the totals it returns.
 /// The archive is closed before the summary. Failures are raised. Several
 /// waves are written at once as `writing` says, with what one at a time shows
-/// and leaves (WaveSequence).
+/// and leaves (WaveSequence). The title is offered the scan's position at the
+/// end of every `title_slice` positions.
 ExtractionTotals ExtractWaves(const RunState& run, FileSystem& files, Clock& clock,
-                              console::Console& console, const WaveWriting& writing = {});
+                              console::Console& console, const WaveWriting& writing = {},
+                              std::uint64_t title_slice = kTitleSlice);
 
 /// Opens the archive at `path`, reporting it and its size on the console.
 std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,

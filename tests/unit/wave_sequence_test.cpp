@@ -95,7 +95,9 @@ Outcome RunWith(const Mode& mode, const Arrange& arrange) {
     run.archive_path = "a.ras";
     run.wave_prefix = "out/";
     try {
-      outcome.waves = ExtractWaves(run, files, clock, console, mode.writing).wave_count;
+      // The title is offered every 16 positions, so that its looks at the
+      // clock fall between the waves and inside the windows.
+      outcome.waves = ExtractWaves(run, files, clock, console, mode.writing, 16).wave_count;
       out.Close();
     } catch (const Exception& e) {
       outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());

@@ -185,33 +185,39 @@ TEST(WindowedArchiveView, ReadAheadShowsTheBytesAsAskedFor) {
   }
 }
 
-// A read ahead that fails, or meets the archive's new end, is not the scan's
-// failure until the scan asks for those bytes: then it is the same as without
-// reading ahead.
-TEST(WindowedArchiveView, AFailureReadAheadIsMetWhereTheScanAsks) {
+// Where the scan meets a failing byte or a cut: the offset it asked for and
+// how the view ended.
+std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(ScanReads scan_reads, std::size_t at,
+                                                        bool cut) {
   const std::string archive = Numbered(200);
-  for (std::size_t failing = 0; failing < archive.size(); ++failing) {
+  fakes::StringArchive source(archive, kWindow, std::nullopt, {}, {}, scan_reads);
+  if (cut) {
+    source.reads_before_cut = 0;
+    source.cut_to = at;
+  } else {
+    source.failing_byte = at;
+  }
+  std::uint64_t offset = 0;
+  while (offset + 11 < archive.size()) {
+    const ArchiveView view = source.View(offset, 12);
+    if (view.outcome != ReadOutcome::kRead)
+      return {offset, view.outcome};
+    offset += view.bytes.size() - 11;
+  }
+  return {offset, ReadOutcome::kRead};
+}
+
+// A read ahead that fails, or meets the archive's new end, is not the scan's
+// failure until the scan asks for those bytes: then it is the same failure,
+// met at the same offset, as without reading ahead, and never before the byte.
+TEST(WindowedArchiveView, AFailureReadAheadIsMetWhereTheScanAsks) {
+  for (std::size_t at = 0; at < 200; ++at) {
     for (const bool cut : {false, true}) {
-      fakes::StringArchive source(archive, kWindow, std::nullopt, {}, {}, ScanReads::kAhead);
-      if (cut) {
-        source.reads_before_cut = 0;
-        source.cut_to = failing;
-      } else {
-        source.failing_byte = failing;
-      }
-      const ReadOutcome expected = cut ? ReadOutcome::kCutShort : ReadOutcome::kFailed;
-      std::uint64_t offset = 0;
-      ArchiveView view;
-      while (offset + 11 < archive.size()) {
-        view = source.View(offset, 12);
-        if (view.outcome != ReadOutcome::kRead)
-          break;
-        offset += view.bytes.size() - 11;
-      }
-      EXPECT_EQ(view.outcome, expected) << failing << (cut ? " cut" : " failing");
-      // Met by the first view that needs the byte, none before.
-      EXPECT_LE(offset, failing) << failing << (cut ? " cut" : " failing");
-      EXPECT_GT(offset + kWindow, failing) << failing << (cut ? " cut" : " failing");
+      const auto [offset, outcome] = WhereTheScanFails(ScanReads::kAhead, at, cut);
+      EXPECT_EQ(outcome, cut ? ReadOutcome::kCutShort : ReadOutcome::kFailed) << at;
+      EXPECT_LE(offset, at) << at;
+      EXPECT_EQ(std::make_pair(offset, outcome), WhereTheScanFails(ScanReads::kWhenAsked, at, cut))
+          << at << (cut ? " cut" : " failing");
     }
   }
 }

@@ -49,10 +49,11 @@ WindowedArchive::WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uin
       size_(size),
       identity_(identity),
       window_bytes_(window_bytes),
-      own_window_(static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment))),
-      window_data_(own_window_.get()),
+      own_window_(
+          static_cast<std::byte*>(::operator new[](kCarriedBytes + StepBytes(), kPageAlignment))),
+      window_data_(own_window_.get() + kCarriedBytes),
       scan_reads_(scan_reads),
-      walk_bytes_(window_bytes) {
+      walk_bytes_(StepBytes()) {
   copy_windows_.emplace_back(
       static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment)));
 }
@@ -60,23 +61,31 @@ WindowedArchive::WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uin
 ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::uint64_t wanted = std::min<std::uint64_t>(at_least, size_ - offset);
   if (!Holds(offset, wanted) && !TakeReadAhead(offset, wanted)) {
-    if (read_ahead_)
-      read_ahead_->Stop();
-    const bool walked_on = offset <= window_offset_ + window_length_;
+    const std::uint64_t end = window_offset_ + window_length_;
+    const std::size_t carried = std::min(kCarriedBytes, window_length_);
+    const bool walked_on = offset >= end - carried && offset <= end;
     // Where the scan has jumped over a wave, the next header most often lies
     // close by: it reads a little there, and twice as much at each step it
     // walks on from there, up to a whole window.
     const std::uint64_t step =
-        walked_on ? walk_bytes_ : std::min<std::uint64_t>(window_bytes_, kAfterJumpBytes);
-    walk_bytes_ = std::min<std::uint64_t>(window_bytes_, 2 * step);
-    const ArchiveRead read = Fill(
-        offset, std::min<std::uint64_t>(std::max<std::uint64_t>(wanted, step), size_ - offset));
+        walked_on ? walk_bytes_ : std::min<std::uint64_t>(StepBytes(), kAfterJumpBytes);
+    walk_bytes_ = std::min<std::uint64_t>(StepBytes(), 2 * step);
+    // Walking on, the window follows the one before, its end carried in front,
+    // as the windows read ahead do: the scan sees the same windows, and meets
+    // a failure in the same one, however they were read.
+    const ArchiveRead read =
+        walked_on
+            ? Fill(end, std::min<std::uint64_t>(step, size_ - end), carried)
+            : Fill(offset, std::min<std::uint64_t>(std::max(wanted, step), size_ - offset), 0);
+    // Only now: the window read ahead that the scan had may be read into again.
+    if (read_ahead_)
+      read_ahead_->Stop();
     if (read.outcome != ReadOutcome::kRead)
       return {{}, read.outcome};
     // Reading ahead once the scan walks on in whole windows, far from the
     // last wave: near one, it most often finds the next and jumps again, and
     // the windows read ahead would be wasted.
-    if (walked_on && step == window_bytes_)
+    if (walked_on && step == StepBytes())
       ReadAheadFrom(window_offset_ + window_length_);
   }
   const auto skip = static_cast<std::size_t>(offset - window_offset_);
@@ -94,22 +103,30 @@ bool WindowedArchive::TakeReadAhead(std::uint64_t offset, std::uint64_t length) 
   if (next != end)
     return false;
   const std::size_t carried = std::min(kCarriedBytes, window_length_);
-  const std::uint64_t next_end = end + std::min<std::uint64_t>(AheadBytes(), size_ - end);
-  if (offset < end - carried || offset + length > next_end)
+  const std::uint64_t next_end = end + std::min<std::uint64_t>(StepBytes(), size_ - end);
+  // Only where the scan walks on, as its own read would follow on too: a jump
+  // reads where it lands.
+  if (offset < end - carried || offset > end || offset + length > next_end)
     return false;
   const ReadAhead::Window window =
       read_ahead_->Next({window_data_ + window_length_ - carried, carried});
   // A read ahead that failed is made again by the scan, so that the failure
-  // is met where the scan needs the bytes, as without reading ahead.
-  if (window.outcome != ReadOutcome::kRead)
+  // is met where the scan needs the bytes, as without reading ahead. The end
+  // of the window before, carried in front of it, stays the scan's.
+  if (window.outcome != ReadOutcome::kRead) {
+    window_offset_ = window.offset;
+    window_data_ = window.data;
+    window_length_ = carried;
     return false;
+  }
   window_offset_ = window.offset;
   window_data_ = window.data;
   window_length_ = window.length;
   return true;
 }
 
-std::size_t WindowedArchive::AheadBytes() const {
+// The scan's window where it walks on, and each window read ahead.
+std::size_t WindowedArchive::StepBytes() const {
   return std::min(window_bytes_, kAheadWindowBytes);
 }
 
@@ -120,7 +137,7 @@ void WindowedArchive::ReadAheadFrom(std::uint64_t offset) {
   if (!read_ahead_) {
     try {
       read_ahead_ =
-          std::make_unique<ReadAhead>(*reader_, size_, AheadBytes(), kCarriedBytes, kWindowsAhead);
+          std::make_unique<ReadAhead>(*reader_, size_, StepBytes(), kCarriedBytes, kWindowsAhead);
     } catch (const std::system_error&) {
       // No thread to be had: the scan reads each window itself, as it asks.
       scan_reads_ = ScanReads::kWhenAsked;
@@ -217,14 +234,17 @@ bool WindowedArchive::Holds(std::uint64_t offset, std::uint64_t length) const {
          length <= window_length_ - (offset - window_offset_);
 }
 
-ArchiveRead WindowedArchive::Fill(std::uint64_t offset, std::uint64_t length) {
-  window_data_ = own_window_.get();
+// Reads `length` bytes at `offset` into the scan's own window, after the last
+// `carried` bytes of the window it had, which end at `offset`.
+ArchiveRead WindowedArchive::Fill(std::uint64_t offset, std::uint64_t length, std::size_t carried) {
+  std::byte* data = own_window_.get() + kCarriedBytes;
+  std::memmove(data - carried, window_data_ + window_length_ - carried, carried);
+  window_data_ = data - carried;
   window_length_ = 0;
-  const ArchiveRead read =
-      reader_->ReadAt(offset, {own_window_.get(), static_cast<std::size_t>(length)});
+  const ArchiveRead read = reader_->ReadAt(offset, {data, static_cast<std::size_t>(length)});
   if (read.outcome == ReadOutcome::kRead) {
-    window_offset_ = offset;
-    window_length_ = static_cast<std::size_t>(length);
+    window_offset_ = offset - carried;
+    window_length_ = carried + static_cast<std::size_t>(length);
   }
   return read;
 }

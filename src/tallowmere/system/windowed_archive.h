@@ -69,10 +69,10 @@ class WindowedArchive : public Archive {
   using Window = std::unique_ptr<std::byte[], PageAlignedDelete>;
 
   bool Holds(std::uint64_t offset, std::uint64_t length) const;
-  ArchiveRead Fill(std::uint64_t offset, std::uint64_t length);
+  ArchiveRead Fill(std::uint64_t offset, std::uint64_t length, std::size_t carried);
   bool TakeReadAhead(std::uint64_t offset, std::uint64_t length);
   void ReadAheadFrom(std::uint64_t offset);
-  std::size_t AheadBytes() const;
+  std::size_t StepBytes() const;
   CopyOutcome CopyThroughWindow(WaveFile& wave, std::uint64_t offset, std::uint64_t length);
   CopyOutcome CopyThrough(std::span<std::byte> window, WaveFile& wave, std::uint64_t offset,
                           std::uint64_t length);
