@@ -32,6 +32,8 @@ class StdOut {
   StdOut(const StdOut&) = delete;
   StdOut& operator=(const StdOut&) = delete;
 
+  /// What the device asks when it runs out of room (OutputDevice).
+  void WhenOutOfRoom(RoomMaker make_room) { device_.WhenOutOfRoom(std::move(make_room)); }
   /// `text` and CR LF as one statement; a failure goes to the handler.
   void WriteLine(std::string_view text);
   /// `text` alone as one statement; a failure goes to the handler.

@@ -88,7 +88,7 @@ bool CheckArguments(const RunState& run, const PathStyle& paths, FileSystem& fil
 constexpr int kCodedErrorStatus = 2;
 
 int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
-            Clock& clock, Console& console) {
+            Clock& clock, Console& console, const WaveWriting& writing) {
   const Request request = RequestOf(args, paths.slash_help);
   if (request == Request::kVersion) {
     // One line for scripts and package checks: no title, no cursor, no banner.
@@ -106,7 +106,7 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
   } else {
     const RunState run = ParseRunState(args, paths);
     if (CheckArguments(run, paths, files, console)) {
-      ExtractWaves(run, files, clock, console);
+      ExtractWaves(run, files, clock, console, writing);
     } else {
       status = kCodedErrorStatus;
     }
@@ -120,12 +120,13 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
   return status;
 }
 
-int RunProcess(Platform& platform) {
+int RunProcess(Platform& platform, WaveWriting writing) {
+  writing.threads = &platform.Threads();
   console::StdOut out(platform.StdOutput(), RaiseInOutError);
   console::Console console{platform.Console(), out};
   try {
-    return RunTool(ArgumentsOf(platform.CommandLine()), platform.Paths(), platform.Files(), platform.Time(),
-                   console);
+    return RunTool(ArgumentsOf(platform.CommandLine()), platform.Paths(), platform.Files(),
+                   platform.Time(), console, writing);
   } catch (const Exception& failure) {
     return ReportFatalFailure(failure, platform.Process(), console, platform.StdError());
   } catch (const std::bad_alloc&) {

@@ -9,19 +9,22 @@
 #include "tallowmere/system/clock.h"
 #include "tallowmere/system/file_system.h"
 #include "tallowmere/system/platform.h"
+#include "tallowmere/wave_sequence.h"
 
 namespace tallowmere {
 
 /// The tool's run on `args`, the arguments after the program's name: console
 /// set-up, banner, then the usage screen, a coded error or the extraction.
 /// Returns the exit status of these ends (2 after a coded error, 0 otherwise);
-/// any other failure is raised to the caller.
+/// any other failure is raised to the caller. Waves are written as `writing`
+/// says.
 int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
-            Clock& clock, console::Console& console);
+            Clock& clock, console::Console& console, const WaveWriting& writing = {});
 
 /// The whole process: the run, with every failure it raises ending in the fatal
-/// report. Returns the exit status.
-int RunProcess(Platform& platform);
+/// report, its waves written as `writing` says on the platform's threads.
+/// Returns the exit status.
+int RunProcess(Platform& platform, WaveWriting writing = {});
 
 }  // namespace tallowmere
 

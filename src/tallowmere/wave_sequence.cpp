@@ -1,6 +1,7 @@
 #include "tallowmere/wave_sequence.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "tallowmere/failure.h"
@@ -33,29 +34,33 @@ WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Consol
       prefix_(std::move(prefix)),
       console_(console),
       title_(title),
-      in_place_bytes_(writing.in_place_bytes),
-      limit_(0) {
+      in_place_bytes_(writing.in_place_bytes) {
   if (writing.waves_in_flight <= 1)
     return;
-  writers_.emplace(archive, writing.waves_in_flight);
+  writers_.emplace(writing.waves_in_flight,
+                   writing.threads != nullptr ? *writing.threads : plain_threads_);
   // Without a thread to write on, the run goes on one wave at a time.
-  if (writers_->Threads() == 0)
+  if (writers_->Threads() == 0) {
     writers_.reset();
-  else
-    limit_ = std::max(writers_->Threads(), writing.waves_found_ahead);
+    return;
+  }
+  most_pending_ = std::max(writers_->Threads(), writing.waves_found_ahead);
+  // Standard output on the disk the waves written ahead fill: they give
+  // their room back, as the one-at-a-time run had not taken it yet.
+  console_.out.WhenOutOfRoom([this] { return DropWrittenAhead(); });
 }
 
 WaveSequence::~WaveSequence() {
-  if (!pending_.empty())
-    Abandon();
+  if (writers_)
+    console_.out.WhenOutOfRoom({});
 }
 
 void WaveSequence::Found(std::uint64_t offset, std::uint64_t length, std::uint64_t title_position) {
   auto wave = std::make_unique<Pending>();
   wave->number = wave_count_ + pending_.size() + 1;
-  wave->job.path = prefix_ + WaveFileName(wave->number);
-  wave->job.offset = offset;
-  wave->job.length = length;
+  wave->path = prefix_ + WaveFileName(wave->number);
+  wave->offset = offset;
+  wave->length = length;
   wave->title_position = title_position;
   pending_.push_back(std::move(wave));
   if (pending_.size() == 1) {
@@ -65,9 +70,9 @@ void WaveSequence::Found(std::uint64_t offset, std::uint64_t length, std::uint64
       return;
     }
   }
-  while (pending_.size() > limit_)
+  while (pending_.size() > most_pending_)
     ReportOldest();
-  StartWaiting();
+  HandOutWaiting();
 }
 
 void WaveSequence::Offer(std::uint64_t position) {
@@ -78,7 +83,7 @@ void WaveSequence::Offer(std::uint64_t position) {
 }
 
 void WaveSequence::ReportWritten() {
-  while (!pending_.empty() && pending_.front()->started && writers_->Done(pending_.front()->job))
+  while (!pending_.empty() && pending_.front()->ticket && writers_->Done(*pending_.front()->ticket))
     ReportOldest();
 }
 
@@ -92,17 +97,63 @@ void WaveSequence::Announce(Pending& wave) {
   console_.out.WriteText(WritingWaveLine(Shown(console_.host, prefix_), wave.number));
 }
 
-// Hands every wave not yet written to the writers, oldest first.
-void WaveSequence::StartWaiting() {
+// `wave` is the oldest now: written ahead, it takes its name, so that it
+// stands in the folder while it is written, as the one-at-a-time run's does.
+void WaveSequence::TakeTurn(Pending& wave) {
+  if (!wave.ahead_file)
+    return;
+  if (wave.ahead_file->Name(wave.path)) {
+    wave.named = true;
+    return;
+  }
+  // Its name is taken, or the folder refuses it: the file goes, leaving
+  // nothing, and the wave is written at its name as one at a time writes it.
+  writers_->Wait(*wave.ticket);
+  wave.ticket.reset();
+  wave.ahead_file.reset();
+}
+
+// Hands every wave not yet written to the writers, oldest first: the oldest
+// at its name, the younger ones into files without a name. Out of memory for
+// that, a wave waits for its turn: the one-at-a-time run would not have asked
+// for that memory, and meets its own failure there.
+void WaveSequence::HandOutWaiting() {
   if (!writers_)
     return;
   for (const std::unique_ptr<Pending>& wave : pending_) {
-    if (wave->started)
+    if (wave->ticket)
       continue;
-    wave->started = true;
-    wave->shared = wave != pending_.front();
-    writers_->Start(wave->job);
+    try {
+      if (!HandOut(*wave, wave == pending_.front()))
+        return;
+    } catch (const std::bad_alloc&) {
+      wave->ahead_file.reset();
+      return;
+    }
   }
+}
+
+// False when the wave waits for its turn, and the younger ones with it.
+bool WaveSequence::HandOut(Pending& wave, bool oldest) {
+  if (oldest) {
+    wave.ticket = writers_->Start(
+        [this, &wave] { return archive_.WriteWave(wave.path, wave.offset, wave.length); });
+    return true;
+  }
+  if (!write_ahead_)
+    return false;
+  wave.ahead_file = archive_.CreateWave(wave.path, WaveOpen::kUnnamed);
+  if (!wave.ahead_file) {
+    // No file without a name to be had here (the system, the file system or
+    // the folder has none): from here on, each wave waits for its turn and
+    // is written at its name, one at a time.
+    write_ahead_ = false;
+    return false;
+  }
+  wave.beside_others = true;
+  wave.ticket = writers_->Start(
+      [this, &wave] { return archive_.CopyWave(*wave.ahead_file, wave.offset, wave.length); });
+  return true;
 }
 
 // The oldest wave is done with (written, or its failure raised) before
@@ -113,72 +164,53 @@ void WaveSequence::ReportOldest() {
   pending_.pop_front();
   const CopyOutcome outcome = WriteOldest(*wave);
   if (outcome != CopyOutcome::kCopied)
-    RaiseCopyFailure(outcome, wave->job.path);
-  console_.out.WriteLine(WaveDoneLine(wave->job.length));
+    RaiseCopyFailure(outcome, wave->path);
+  console_.out.WriteLine(WaveDoneLine(wave->length));
   ++wave_count_;
-  total_bytes_ += wave->job.length;
+  total_bytes_ += wave->length;
   for (const std::uint64_t position : wave->offers)
     title_.Offer(position);
-  StartWaiting();
-  if (!pending_.empty())
+  if (!pending_.empty()) {
     Announce(*pending_.front());
+    TakeTurn(*pending_.front());
+  }
+  HandOutWaiting();
 }
 
 // Writes `wave`, no longer among the pending ones, to its end or to the
 // failure the one-at-a-time run meets.
 CopyOutcome WaveSequence::WriteOldest(Pending& wave) {
-  const WaveJob& job = wave.job;
-  CopyOutcome outcome = CopyOutcome::kCannotCreate;
-  if (wave.started) {
-    writers_->Wait(job);
-    outcome = job.outcome;
-  }
-  const bool created_new = wave.started && outcome != CopyOutcome::kCannotCreate;
-  if (!created_new) {
-    // Its name was taken (or never tried): written as one at a time writes
-    // it, now that no older wave is left.
-    wave.shared = false;
-    outcome = archive_.WriteWave(job.path, job.offset, job.length, WaveOpen::kReplacing);
-  }
-  if (outcome == CopyOutcome::kCopied || (!wave.shared && !YoungerStarted()))
-    return outcome;
-  // It failed while other waves were written beside it, which may be why (a
-  // full disk they shared): it is written again alone, with the younger waves'
-  // files gone, as one at a time writes it; they go again once it is done.
-  TakeBackYounger();
-  if (created_new)
-    archive_.RemoveWave(job.path);
-  return archive_.WriteWave(job.path, job.offset, job.length, WaveOpen::kReplacing);
+  std::optional<CopyOutcome> outcome;
+  if (wave.ticket)
+    outcome = writers_->Wait(*wave.ticket);
+  wave.ticket.reset();
+  wave.ahead_file.reset();
+  if (outcome == CopyOutcome::kCopied)
+    return *outcome;
+  // A failure met alone is the one-at-a-time run's. One met beside other
+  // waves may be theirs (a full disk they shared), and a writer that raised
+  // told nothing: the wave is written again alone, here, where a failure is
+  // raised as one at a time raises it.
+  const bool dropped = DropWrittenAhead();
+  if (outcome && !wave.beside_others && !dropped)
+    return *outcome;
+  return archive_.WriteWave(wave.path, wave.offset, wave.length);
 }
 
-bool WaveSequence::YoungerStarted() const {
-  return std::any_of(pending_.begin(), pending_.end(),
-                     [](const std::unique_ptr<Pending>& wave) { return wave->started; });
-}
-
-void WaveSequence::TakeBackYounger() {
+// Drops the waves written ahead of their turn that have no name yet: their
+// writers are waited for and their files closed, so that the room they held
+// comes back. They are handed out again later. True when there was one.
+bool WaveSequence::DropWrittenAhead() {
+  bool dropped = false;
   for (const std::unique_ptr<Pending>& wave : pending_) {
-    if (!wave->started)
+    if (!wave->ahead_file || wave->named)
       continue;
-    writers_->Wait(wave->job);
-    RemoveIfCreated(*wave);
-    wave->started = false;
+    writers_->Wait(*wave->ticket);
+    wave->ticket.reset();
+    wave->ahead_file.reset();
+    dropped = true;
   }
-}
-
-// A wave written ahead was created new: nothing stood at its name, so nothing
-// is lost when it goes. (Should the system refuse to remove it, it stays.)
-void WaveSequence::RemoveIfCreated(Pending& wave) {
-  if (wave.job.outcome != CopyOutcome::kCannotCreate)
-    archive_.RemoveWave(wave.job.path);
-}
-
-void WaveSequence::Abandon() {
-  try {
-    TakeBackYounger();
-  } catch (...) {
-    // Leaving on a failure already: this one goes unreported.
-  }
+  return dropped;
 }
 
 }  // namespace tallowmere

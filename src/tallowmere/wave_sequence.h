@@ -10,6 +10,7 @@
 
 #include "_console/console_ops.h"
 #include "tallowmere/system/archive.h"
+#include "tallowmere/system/thread_starter.h"
 #include "tallowmere/title_throttle.h"
 #include "tallowmere/wave_writers.h"
 
@@ -26,6 +27,8 @@ struct WaveWriting {
   /// the scan goes on finding waves while the oldest is still written, so
   /// that a thread done with a short wave takes the next one at once.
   unsigned waves_found_ahead = 4;
+  /// Where the writers' threads come from; plain threads when none is given.
+  ThreadStarter* threads = nullptr;
 };
 
 /// The waves the scan finds, written and reported in the order found. With
@@ -35,25 +38,30 @@ struct WaveWriting {
 /// - the console: a wave's line is printed when it is the oldest in flight,
 ///   its done part when it is written; the title calls the scan made after a
 ///   wave are made after that wave's done part;
-/// - the files: a wave is written ahead only to a name where nothing stood,
-///   so removing it loses nothing. A wave whose name is taken waits until it
-///   is the oldest and is then written as one at a time writes it;
+/// - the files: a wave written ahead has no name (WaveOpen::kUnnamed) until
+///   it is the oldest, and takes its name then, only where nothing stands
+///   there; the oldest has its name while it is written. So the names appear
+///   one at a time, in order, whatever ends the process, and nothing is ever
+///   removed by name. A wave that cannot have its name, or was never written
+///   ahead, is written at its turn as one at a time writes it;
 /// - failures: a wave's failure shows when it is the oldest. One that met its
 ///   failure while other waves were written beside it is written again alone,
-///   after the younger waves' files are removed (they go again afterwards),
-///   and only that second failure is the run's.
+///   on the scan's thread, once the waves written ahead are dropped (their
+///   room comes back; they go again afterwards), and only that second failure
+///   is the run's. Standard output that finds no room drops them too, and
+///   goes on.
 class WaveSequence {
  public:
   WaveSequence(Archive& archive, std::string prefix, console::Console& console,
                TitleThrottle& title, const WaveWriting& writing);
-  /// When leaving on a failure: waits for the waves written ahead and removes
-  /// their files, as the one-at-a-time run had not made them yet.
+  /// When leaving on a failure: drops the waves written ahead, which leave
+  /// nothing behind, as the one-at-a-time run had not made them yet.
   ~WaveSequence();
   WaveSequence(const WaveSequence&) = delete;
   WaveSequence& operator=(const WaveSequence&) = delete;
 
-  /// A wave the scan found at `range`, with `title_position` the position its
-  /// title shows.
+  /// A wave the scan found: `length` bytes at `offset`, with `title_position`
+  /// the position its title shows.
   void Found(std::uint64_t offset, std::uint64_t length, std::uint64_t title_position);
   /// The scan's offer of a position for the title.
   void Offer(std::uint64_t position);
@@ -67,24 +75,30 @@ class WaveSequence {
 
  private:
   struct Pending {
-    WaveJob job;
     std::uint64_t number = 0;
+    std::string path;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
     std::uint64_t title_position = 0;
     // The scan's title offers after this wave was found.
     std::vector<std::uint64_t> offers;
-    bool started = false;
+    // Handed to a writer, until waited for.
+    std::optional<WaveWriters::Ticket> ticket;
+    // The file of a wave written ahead of its turn: without a name until it
+    // takes its name as the oldest.
+    std::unique_ptr<WaveFile> ahead_file;
+    bool named = false;
     // Written while an older wave was written too.
-    bool shared = false;
+    bool beside_others = false;
   };
 
   void Announce(Pending& wave);
-  void StartWaiting();
+  void TakeTurn(Pending& wave);
+  void HandOutWaiting();
+  bool HandOut(Pending& wave, bool oldest);
   void ReportOldest();
   CopyOutcome WriteOldest(Pending& wave);
-  bool YoungerStarted() const;
-  void TakeBackYounger();
-  void RemoveIfCreated(Pending& wave);
-  void Abandon();
+  bool DropWrittenAhead();
 
   Archive& archive_;
   std::string prefix_;
@@ -93,11 +107,16 @@ class WaveSequence {
   std::uint64_t in_place_bytes_;
   // Waves found and not yet reported; 0 when each is written before the scan
   // goes on.
-  unsigned limit_;
+  unsigned most_pending_ = 0;
+  // Whether younger waves are written ahead of their turn: not where the
+  // system or the folder has no unnamed files.
+  bool write_ahead_ = true;
   std::uint64_t wave_count_ = 0;
   std::uint64_t total_bytes_ = 0;
   std::deque<std::unique_ptr<Pending>> pending_;
-  // Declared last: its threads end, done with their jobs, before the jobs go.
+  PlainThreads plain_threads_;
+  // Declared last: its threads end, done with their copies, before the files
+  // and waves they write go.
   std::optional<WaveWriters> writers_;
 };
 

@@ -1,14 +1,15 @@
 #include "tallowmere/wave_writers.h"
 
 #include <system_error>
+#include <utility>
 
 namespace tallowmere {
 
-WaveWriters::WaveWriters(Archive& archive, unsigned threads) : archive_(archive) {
+WaveWriters::WaveWriters(unsigned threads, ThreadStarter& starter) {
   threads_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) {
     try {
-      threads_.emplace_back([this] { Work(); });
+      threads_.push_back(starter.Start([this] { Work(); }));
     } catch (const std::system_error&) {
       // The system gives no more threads: the run goes on with those it has,
       // one wave at a time when it has none.
@@ -21,29 +22,37 @@ WaveWriters::~WaveWriters() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    queue_.clear();
   }
   handed_out_.notify_all();
   for (std::thread& thread : threads_)
     thread.join();
 }
 
-void WaveWriters::Start(WaveJob& job) {
+WaveWriters::Ticket WaveWriters::Start(Copy copy) {
+  Ticket ticket = 0;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    job.done = false;
-    queue_.push_back(&job);
+    ticket = next_ticket_++;
+    results_.emplace(ticket, std::nullopt);
+    queue_.push_back({ticket, std::move(copy)});
   }
   handed_out_.notify_one();
+  return ticket;
 }
 
-void WaveWriters::Wait(const WaveJob& job) {
+std::optional<CopyOutcome> WaveWriters::Wait(Ticket ticket) {
   std::unique_lock<std::mutex> lock(mutex_);
-  finished_.wait(lock, [&job] { return job.done; });
+  const auto result = results_.find(ticket);
+  finished_.wait(lock, [&result] { return result->second.has_value(); });
+  const std::optional<CopyOutcome> outcome = *result->second;
+  results_.erase(result);
+  return outcome;
 }
 
-bool WaveWriters::Done(const WaveJob& job) {
+bool WaveWriters::Done(Ticket ticket) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return job.done;
+  return results_.at(ticket).has_value();
 }
 
 void WaveWriters::Work() {
@@ -52,14 +61,18 @@ void WaveWriters::Work() {
     handed_out_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty())
       return;
-    WaveJob& job = *queue_.front();
+    Job job = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    const CopyOutcome outcome =
-        archive_.WriteWave(job.path, job.offset, job.length, WaveOpen::kNewOnly);
+    std::optional<CopyOutcome> outcome;
+    try {
+      outcome = job.copy();
+    } catch (...) {
+      // Out of memory on this thread, say: the wave is written again where
+      // the failure can be raised as writing it there raises it.
+    }
     lock.lock();
-    job.outcome = outcome;
-    job.done = true;
+    results_[job.ticket] = outcome;
     finished_.notify_all();
   }
 }

@@ -4,55 +4,62 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "tallowmere/system/archive.h"
+#include "tallowmere/system/thread_starter.h"
 
 namespace tallowmere {
 
-/// A wave handed to the writers: where it goes and what it holds, then how its
-/// writing ended.
-struct WaveJob {
-  std::string path;
-  std::uint64_t offset = 0;
-  std::uint64_t length = 0;
-  // Set by the writer, read once done (under the writers' lock).
-  CopyOutcome outcome = CopyOutcome::kCopied;
-  bool done = false;
-};
-
-/// Threads that write waves out of one archive, each wave to a name that did
-/// not exist (WaveOpen::kNewOnly), in the order they are handed out. A writer
-/// never raises: each job ends with its CopyOutcome.
+/// Threads that write waves, each copy in the order it was handed out. A
+/// writer never raises: each copy ends with its CopyOutcome, or with none when
+/// it raised (it could not be written on a thread: it is written again where a
+/// failure can be raised). Everything the threads share is here, under one
+/// lock.
 class WaveWriters {
  public:
-  /// Starts up to `threads` threads; fewer, even none, when the system gives
-  /// no more.
-  WaveWriters(Archive& archive, unsigned threads);
-  /// Writes the jobs handed out and not yet taken, then ends the threads.
+  using Copy = std::function<CopyOutcome()>;
+  using Ticket = std::uint64_t;
+
+  /// Starts up to `threads` threads from `starter`; fewer, even none, when the
+  /// system gives no more.
+  WaveWriters(unsigned threads, ThreadStarter& starter);
+  /// Drops the copies not yet begun, waits for those under way, then ends the
+  /// threads.
   ~WaveWriters();
   WaveWriters(const WaveWriters&) = delete;
   WaveWriters& operator=(const WaveWriters&) = delete;
 
   unsigned Threads() const { return static_cast<unsigned>(threads_.size()); }
 
-  /// Hands `job` to the next free thread; it must stay until done.
-  void Start(WaveJob& job);
-  /// Until `job` is done.
-  void Wait(const WaveJob& job);
-  bool Done(const WaveJob& job);
+  /// Hands `copy` to the next free thread; what it uses must stay until it is
+  /// waited for.
+  Ticket Start(Copy copy);
+  /// Until the copy of `ticket` is done: how it ended, nothing when it raised.
+  /// Each ticket is waited for once.
+  std::optional<CopyOutcome> Wait(Ticket ticket);
+  bool Done(Ticket ticket);
 
  private:
+  struct Job {
+    Ticket ticket;
+    Copy copy;
+  };
+
   void Work();
 
-  Archive& archive_;
   std::mutex mutex_;
   std::condition_variable handed_out_;
   std::condition_variable finished_;
-  std::deque<WaveJob*> queue_;
+  std::deque<Job> queue_;
+  // Copies handed out and not yet waited for, with how each ended once done.
+  std::map<Ticket, std::optional<std::optional<CopyOutcome>>> results_;
+  Ticket next_ticket_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

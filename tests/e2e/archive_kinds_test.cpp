@@ -293,7 +293,7 @@ TEST_P(ArchiveCutShortTest, EndsWithAReportThatSaysSo) {
     GTEST_SKIP() << "no large sparse file on this file system";
   RunOptions options = OptionsIn(dir.path(), {"a.ras"});
   options.stdout_mode = GetParam().stdout_mode;
-  options.on_start = [&] {
+  options.on_start = [&](long) {
     GetParam().wait(dir.path());
     fs::resize_file(dir / "a.ras", 4096);
   };

@@ -304,7 +304,7 @@ TEST(FatalReport, ExecutableRemovedWhileRunningReportsTheNameItHad) {
   options.cwd = dir.path();
   options.args = {"a.ras"};
   options.stdout_mode = StdoutMode::kHeldPipe;
-  options.on_start = [&dir] { fs::remove(dir / "quill-gone"); };
+  options.on_start = [&dir](long) { fs::remove(dir / "quill-gone"); };
   const ToolRun run = RunTool(options);
   EXPECT_TRUE(EndsWithReport(run.out, "EFCreateError", "Cannot create file " + last, "quill-gone"));
   EXPECT_EQ(run.exit_code, 1);

@@ -29,6 +29,9 @@ struct RunOptions {
   /// given to the tool instead of `args`.
   std::optional<std::string> raw_arguments;
   StdoutMode stdout_mode = StdoutMode::kFile;
+  /// With kFile, the file standard output goes to, kept afterwards; a file of
+  /// the runner's own when empty. POSIX only.
+  std::filesystem::path stdout_file;
   /// Largest file the tool may write, in bytes, as `ulimit -f` sets it; 0 for
   /// no limit. POSIX only.
   std::uint64_t file_size_limit = 0;
@@ -43,8 +46,8 @@ struct RunOptions {
   std::filesystem::path control_group;
   /// Called once the tool's own program is running, before the runner waits
   /// for its end. With kHeldPipe, a tool that prints more than a page waits
-  /// meanwhile. POSIX only.
-  std::function<void()> on_start;
+  /// meanwhile. It is given the tool's process id. POSIX only.
+  std::function<void(long process_id)> on_start;
   /// A tool still running after this long is killed: it hung.
   std::chrono::seconds time_limit{120};
 };

@@ -175,7 +175,8 @@ int KillAndWait(pid_t pid) {
 ToolRun RunTool(const RunOptions& options) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string stem = "tallowmere-e2e-" + std::to_string(::getpid());
-  const std::filesystem::path out_path = dir / (stem + ".out");
+  const std::filesystem::path out_path =
+      options.stdout_file.empty() ? dir / (stem + ".out") : options.stdout_file;
   const std::filesystem::path err_path = dir / (stem + ".err");
 
   const bool piped = options.stdout_mode == StdoutMode::kBrokenPipe ||
@@ -200,7 +201,7 @@ ToolRun RunTool(const RunOptions& options) {
   ToolRun run;
   try {
     if (options.on_start)
-      options.on_start();
+      options.on_start(static_cast<long>(pid));
   } catch (...) {
     KillAndWait(pid);
     throw;
@@ -217,7 +218,8 @@ ToolRun RunTool(const RunOptions& options) {
   if (options.stdout_mode == StdoutMode::kFile)
     run.out = test_support::ReadFile(out_path);
   run.err = test_support::ReadFile(err_path);
-  std::filesystem::remove(out_path);
+  if (options.stdout_file.empty())
+    std::filesystem::remove(out_path);
   std::filesystem::remove(err_path);
   return run;
 }

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <list>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -162,19 +164,9 @@ class StringArchive : public WindowedArchive {
  public:
   StringArchive(std::string bytes, std::size_t window_bytes,
                 std::optional<FileIdentity> identity = std::nullopt, WaveCreator create = {},
-                WaveRemover remove = {}, ScanReads scan_reads = ScanReads::kWhenAsked)
+                ScanReads scan_reads = ScanReads::kWhenAsked)
       : StringArchive(new StringReader(std::move(bytes)), window_bytes, identity, std::move(create),
-                      std::move(remove), scan_reads) {}
-
-  using Archive::WriteWave;
-  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
-                        WaveOpen open) override {
-    const std::unique_ptr<WaveFile> wave = create_(path, Identity(), open);
-    if (!wave)
-      return CopyOutcome::kCannotCreate;
-    return CopyTo(*wave, offset, length);
-  }
-  bool RemoveWave(const std::string& path) override { return remove_(path); }
+                      scan_reads) {}
 
   std::size_t& reads_before_cut;
   std::size_t& cut_to;
@@ -185,27 +177,22 @@ class StringArchive : public WindowedArchive {
  private:
   // `reader` is owned by the archive from here on.
   StringArchive(StringReader* reader, std::size_t window_bytes,
-                std::optional<FileIdentity> identity, WaveCreator create, WaveRemover remove,
-                ScanReads scan_reads)
+                std::optional<FileIdentity> identity, WaveCreator create, ScanReads scan_reads)
       : WindowedArchive(std::unique_ptr<ArchiveReader>(reader), reader->bytes().size(), identity,
-                        window_bytes, scan_reads),
+                        window_bytes, std::move(create), scan_reads),
         reads_before_cut(reader->reads_before_cut),
         cut_to(reader->cut_to),
         failing_read(reader->failing_read),
         failing_byte(reader->failing_byte),
-        reads(reader->reads),
-        create_(std::move(create)),
-        remove_(std::move(remove)) {}
-
-  WaveCreator create_;
-  WaveRemover remove_;
+        reads(reader->reads) {}
 };
 
 /// A file system in memory: the archive and the wave files are strings, and each
 /// way of failing can be switched on. Waves can be created, written and
-/// removed from several threads at once; each way of failing is tied to a
+/// named from several threads at once; each way of failing is tied to a
 /// wave's name, a write's place in its wave or a byte count, never to the
-/// order in which the threads come.
+/// order in which the threads come. Files without a name take room on the
+/// disk until they are named or closed.
 class MemoryFileSystem : public FileSystem {
  public:
   std::map<std::string, std::string> files;
@@ -218,7 +205,9 @@ class MemoryFileSystem : public FileSystem {
   OpenFailure open_failure = OpenFailure::kNone;
   /// Set up by a test to replace the archive that OpenArchive gives.
   std::function<void(StringArchive&)> arrange_archive;
-  std::string fail_create_at;          // path whose creation fails
+  std::string fail_create_at;          // path whose creation (or naming) fails
+  bool unnamed_files = true;           // whether files without a name can be had
+  std::string out_of_memory_at;        // path whose creation, named or not, throws bad_alloc
   std::size_t write_limit = SIZE_MAX;  // bytes a wave write gets out before failing
   /// The disk's room for all its files together (the archive's too): a write
   /// gets out what fits.
@@ -249,7 +238,7 @@ class MemoryFileSystem : public FileSystem {
         files[path], window_bytes, FileIdentity{1, 7},
         [this](const std::string& wave, const std::optional<FileIdentity>& identity,
                WaveOpen open) { return CreateWave(wave, identity, open); },
-        [this](const std::string& wave) { return RemoveWave(wave); }, scan_reads);
+        scan_reads);
     if (arrange_archive)
       arrange_archive(*archive);
     return {std::move(archive), OpenFailure::kNone};
@@ -259,27 +248,33 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<WaveFile> CreateWave(const std::string& path,
                                        const std::optional<FileIdentity>& archive, WaveOpen open) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (path == out_of_memory_at)
+      throw std::bad_alloc();
+    if (open == WaveOpen::kUnnamed) {
+      if (!unnamed_files)
+        return nullptr;
+      unnamed_.emplace_front();
+      return std::make_unique<Writer>(*this, path, unnamed_.begin());
+    }
     identities_at_create.push_back(archive);
-    if (path == fail_create_at || (open == WaveOpen::kNewOnly && files.count(path) > 0))
+    if (path == fail_create_at)
       return nullptr;
     std::string& data = files[path];
     data.clear();
     return std::make_unique<Writer>(*this, path, data);
   }
 
-  bool RemoveWave(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    const auto file = files.find(path);
-    if (file == files.end())
-      return false;
-    files.erase(file);
-    return true;
-  }
-
  private:
   struct Writer : WaveFile {
     Writer(MemoryFileSystem& f, std::string p, std::string& d)
-        : fs(f), path(std::move(p)), data(d) {}
+        : fs(f), path(std::move(p)), data(&d) {}
+    Writer(MemoryFileSystem& f, std::string p, std::list<std::string>::iterator u)
+        : fs(f), path(std::move(p)), data(&*u), unnamed(u) {}
+    ~Writer() override {
+      const std::lock_guard<std::mutex> lock(fs.mutex_);
+      if (unnamed)
+        fs.unnamed_.erase(*unnamed);
+    }
     bool WriteAll(std::span<const std::byte> bytes) override {
       if (fs.write_pause.count() > 0)
         std::this_thread::sleep_for(fs.write_pause);
@@ -287,22 +282,43 @@ class MemoryFileSystem : public FileSystem {
       const auto failing = fs.failing_write.find(path);
       if (failing != fs.failing_write.end() && failing->second == writes++)
         return false;
-      std::size_t used = 0;
-      for (const auto& [name, file] : fs.files)
-        used += file.size();
-      const std::size_t room = std::min(fs.write_limit - std::min(fs.write_limit, data.size()),
-                                        fs.disk_bytes - std::min(fs.disk_bytes, used));
+      const std::size_t room = std::min(fs.write_limit - std::min(fs.write_limit, data->size()),
+                                        fs.disk_bytes - std::min(fs.disk_bytes, fs.UsedLocked()));
       const std::size_t n = std::min(room, bytes.size());
-      data.append(reinterpret_cast<const char*>(bytes.data()), n);
+      data->append(reinterpret_cast<const char*>(bytes.data()), n);
       return n == bytes.size();
+    }
+    // A link fails where anything stands, and where creating the name fails.
+    bool Name(const std::string& name) override {
+      const std::lock_guard<std::mutex> lock(fs.mutex_);
+      if (!unnamed || fs.files.count(name) > 0 || name == fs.fail_create_at)
+        return false;
+      std::string& named = fs.files[name];
+      named = std::move(**unnamed);
+      fs.unnamed_.erase(*unnamed);
+      unnamed.reset();
+      data = &named;
+      return true;
     }
     MemoryFileSystem& fs;
     std::string path;
-    std::string& data;
+    std::string* data;
+    std::optional<std::list<std::string>::iterator> unnamed;
     std::size_t writes = 0;
   };
 
+  std::size_t UsedLocked() const {
+    std::size_t used = 0;
+    for (const auto& [name, file] : files)
+      used += file.size();
+    for (const std::string& file : unnamed_)
+      used += file.size();
+    return used;
+  }
+
   std::mutex mutex_;
+  // The files without a name, as long as they are open.
+  std::list<std::string> unnamed_;
 };
 
 /// A clock that stands still unless a test moves it.
@@ -335,6 +351,7 @@ class FakePlatform : public Platform {
   MemoryFileSystem files;
   FixedClock clock;
   FixedProcess process;
+  PlainThreads threads;
 
   FakePlatform() {
     output.kind = console::OutputKind::kCharacter;
@@ -351,6 +368,7 @@ class FakePlatform : public Platform {
   FileSystem& Files() override { return files; }
   Clock& Time() override { return clock; }
   ProcessInfo& Process() override { return process; }
+  ThreadStarter& Threads() override { return threads; }
 };
 
 }  // namespace tallowmere::fakes

@@ -59,22 +59,26 @@ constexpr std::size_t kWaveCount = 4;
 constexpr std::size_t kWaveBytes = 60 + 130 + 48 + 90;
 constexpr std::size_t kWindow = 24;
 
-// How a run writes its waves and reads the scan's windows.
+// How a run writes its waves and reads the scan's windows, and whether the
+// file system has files without a name for the waves written ahead.
 struct Mode {
   WaveWriting writing;
   ScanReads scan_reads = ScanReads::kWhenAsked;
+  bool unnamed_files = true;
 };
 
 std::ostream& operator<<(std::ostream& out, const Mode& mode) {
   return out << mode.writing.waves_in_flight << " in flight, " << mode.writing.in_place_bytes
              << " bytes in place, " << mode.writing.waves_found_ahead << " found ahead, "
-             << (mode.scan_reads == ScanReads::kAhead ? "read ahead" : "read when asked");
+             << (mode.scan_reads == ScanReads::kAhead ? "read ahead" : "read when asked")
+             << (mode.unnamed_files ? "" : ", no unnamed files");
 }
 
 Outcome RunWith(const Mode& mode, const Arrange& arrange) {
   fakes::MemoryFileSystem files;
   files.window_bytes = kWindow;
   files.scan_reads = mode.scan_reads;
+  files.unnamed_files = mode.unnamed_files;
   files.files["a.ras"] = kArchive;
   files.directories.insert("out");
   // Every write of a wave takes a moment, so that waves written at once
@@ -101,6 +105,9 @@ Outcome RunWith(const Mode& mode, const Arrange& arrange) {
       out.Close();
     } catch (const Exception& e) {
       outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());
+    } catch (const std::bad_alloc&) {
+      // What the run turns into EOutOfMemory.
+      outcome.failure = "bad_alloc";
     }
   }
   outcome.output = output.All();
@@ -147,12 +154,13 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
       const Outcome one_at_a_time = RunWith({{1, 0}}, arrange);
       met = met || one_at_a_time.failure.starts_with(GetParam().met);
       // Reading ahead alone; two and three in flight, with the scan finding
-      // no more waves than that or going on further; and two with the small
+      // no more waves than that or going on further; two with the small
       // waves (48 and 60 bytes) written by the scan's thread when no other is
-      // in flight.
+      // in flight; and two where no file without a name can be had.
       for (const Mode mode :
            {Mode{{1, 0}, ScanReads::kAhead}, Mode{{2, 0, 2}, ScanReads::kAhead}, Mode{{2, 0, 4}},
-            Mode{{3, 0, 8}, ScanReads::kAhead}, Mode{{2, 64}, ScanReads::kAhead}}) {
+            Mode{{3, 0, 8}, ScanReads::kAhead}, Mode{{2, 64}, ScanReads::kAhead},
+            Mode{{2, 0, 4}, ScanReads::kAhead, false}}) {
         ASSERT_EQ(RunWith(mode, arrange), one_at_a_time)
             << "point " << point << ", " << mode << (name_taken ? ", wave2's name taken" : "");
       }
@@ -171,6 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
                             [](std::size_t i, auto& f) { f.fail_create_at = WaveName(i); });
               },
               "EFCreateError"},
+        Sweep{"OutOfMemoryAtEachCreate",
+              [] {
+                return Each(1, kWaveCount,
+                            [](std::size_t i, auto& f) { f.out_of_memory_at = WaveName(i); });
+              },
+              "bad_alloc"},
         Sweep{"EachWrite",
               [] {
                 std::vector<Arrange> points;

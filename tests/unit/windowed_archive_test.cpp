@@ -158,7 +158,7 @@ std::string Scrambled(std::size_t size) {
 void WalkAsTheScanDoes(ScanReads scan_reads, std::size_t window,
                        const std::vector<std::uint64_t>& jumps) {
   const std::string archive = Scrambled(1000);
-  fakes::StringArchive source(archive, window, std::nullopt, {}, {}, scan_reads);
+  fakes::StringArchive source(archive, window, std::nullopt, {}, scan_reads);
   std::uint64_t offset = 0;
   std::size_t step = 0;
   while (offset + 11 < archive.size()) {
@@ -190,7 +190,7 @@ TEST(WindowedArchiveView, ReadAheadShowsTheBytesAsAskedFor) {
 std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(ScanReads scan_reads, std::size_t at,
                                                         bool cut) {
   const std::string archive = Numbered(200);
-  fakes::StringArchive source(archive, kWindow, std::nullopt, {}, {}, scan_reads);
+  fakes::StringArchive source(archive, kWindow, std::nullopt, {}, scan_reads);
   if (cut) {
     source.reads_before_cut = 0;
     source.cut_to = at;

@@ -57,22 +57,17 @@ class FileArchive : public WindowedArchive {
  public:
   // `descriptor` is `reader`'s, which the archive keeps open as long as itself.
   FileArchive(std::unique_ptr<ArchiveReader> reader, int descriptor, std::uint64_t size,
-              FileIdentity identity, std::size_t window_bytes, KernelCopy kernel_copy)
-      : WindowedArchive(std::move(reader), size, identity, window_bytes, ScanReads::kAhead),
+              FileIdentity identity, std::size_t window_bytes, KernelCopy kernel_copy,
+              ThreadStarter* threads)
+      : WindowedArchive(std::move(reader), size, identity, window_bytes, posix::CreateWave,
+                        ScanReads::kAhead, threads),
         descriptor_(descriptor),
         kernel_copy_(kernel_copy == KernelCopy::kWhereTheSystemCan),
         fits_before_write_back_(RoomBeforeWriteBack().value_or(0) >= size) {}
 
-  using Archive::WriteWave;
-  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
-                        WaveOpen open) override {
-    const std::unique_ptr<PosixWaveFile> wave = CreateWave(path, Identity(), open);
-    if (!wave)
-      return CopyOutcome::kCannotCreate;
-    return CopyTo(*wave, offset, length, CopyInKernel(*wave, offset, length));
+  CopyOutcome CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
+    return CopyTo(wave, offset, length, CopyInKernel(wave.Descriptor(), offset, length));
   }
-
-  bool RemoveWave(const std::string& path) override { return posix::RemoveWave(path); }
 
  private:
   // Which copy a wave takes. Measured on this tool's wave-dense archives in
@@ -86,12 +81,11 @@ class FileArchive : public WindowedArchive {
   // does not. On btrfs and XFS the kernel's copy shares the blocks of a wave
   // that starts on one (0.02 s where the window took 0.44 s and 0.12 s): such
   // a wave takes the kernel's copy anyway.
-  SystemCopy CopyInKernel(const PosixWaveFile& wave, std::uint64_t offset, std::uint64_t length) {
+  SystemCopy CopyInKernel(int wave, std::uint64_t offset, std::uint64_t length) {
     const bool through_window = offset % kBlockBytes != 0 && fits_before_write_back_;
     if (!kernel_copy_ || kernel_copy_refused_ || through_window || !OnArchiveVolume(wave))
       return {};
-    const KernelCopyResult result =
-        posix::CopyInKernel(descriptor_, offset, wave.descriptor(), length);
+    const KernelCopyResult result = posix::CopyInKernel(descriptor_, offset, wave, length);
     switch (result.stop) {
       case KernelCopyStop::kDone:
         return {result.copied, SystemCopyStop::kDone};
@@ -107,9 +101,9 @@ class FileArchive : public WindowedArchive {
     return {result.copied, SystemCopyStop::kLeftOff};
   }
 
-  bool OnArchiveVolume(const PosixWaveFile& file) const {
+  bool OnArchiveVolume(int wave) const {
     struct stat st = {};
-    return ::fstat(file.descriptor(), &st) == 0 && Identity() &&
+    return wave >= 0 && ::fstat(wave, &st) == 0 && Identity() &&
            IdentityOf(st).volume == Identity()->volume;
   }
 
@@ -168,20 +162,14 @@ OpenedArchive ReadWhole(const Fd& fd, FileIdentity identity) {
   // Giving back the spare room copies the bytes once more.
   if (bytes.capacity() + held <= budget)
     bytes.shrink_to_fit();
-  return {
-      std::make_unique<MemoryArchive>(
-          std::move(bytes),
-          [](const std::string& path, const std::optional<FileIdentity>& archive, WaveOpen open) {
-            return std::unique_ptr<WaveFile>(CreateWave(path, archive, open));
-          },
-          RemoveWave, identity),
-      OpenFailure::kNone};
+  return {std::make_unique<MemoryArchive>(std::move(bytes), CreateWave, identity),
+          OpenFailure::kNone};
 }
 
 }  // namespace
 
-OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
-                          KernelCopy kernel_copy) {
+OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes, KernelCopy kernel_copy,
+                          ThreadStarter* threads) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st = {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
@@ -206,7 +194,7 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
     auto reader = std::make_unique<FileReader>(std::move(fd));
     const int descriptor = reader->descriptor();
     return {std::make_unique<FileArchive>(std::move(reader), descriptor, size, identity,
-                                          window_bytes, kernel_copy),
+                                          window_bytes, kernel_copy, threads),
             OpenFailure::kNone};
   } catch (const std::bad_alloc&) {
     return {nullptr, OpenFailure::kOutOfMemory};

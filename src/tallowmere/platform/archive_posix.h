@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tallowmere/system/file_system.h"
+#include "tallowmere/system/thread_starter.h"
 
 namespace tallowmere::posix {
 
@@ -17,9 +18,11 @@ enum class KernelCopy {
 /// Opens the archive at `path`. A regular file or a block device is read a
 /// window of `window_bytes` at a time; a source that can only be read once from
 /// start to end (a pipe, a character device, a file whose size the system does
-/// not know) is read whole into memory.
+/// not know) is read whole into memory. A thread that reads ahead comes from
+/// `threads` (plain threads when none is given).
 OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
-                          KernelCopy kernel_copy = KernelCopy::kWhereTheSystemCan);
+                          KernelCopy kernel_copy = KernelCopy::kWhereTheSystemCan,
+                          ThreadStarter* threads = nullptr);
 
 }  // namespace tallowmere::posix
 

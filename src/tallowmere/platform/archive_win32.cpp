@@ -54,18 +54,7 @@ class FileArchive : public WindowedArchive {
   FileArchive(KernelHandle file, std::uint64_t size, std::optional<FileIdentity> identity,
               std::size_t window_bytes)
       : WindowedArchive(std::make_unique<FileReader>(std::move(file)), size, identity, window_bytes,
-                        ScanReads::kWhenAsked) {}
-
-  using Archive::WriteWave;
-  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
-                        WaveOpen open) override {
-    const std::unique_ptr<WaveFile> wave = CreateWave(path, Identity(), open);
-    if (!wave)
-      return CopyOutcome::kCannotCreate;
-    return CopyTo(*wave, offset, length);
-  }
-
-  bool RemoveWave(const std::string& path) override { return win32::RemoveWave(path); }
+                        win32::CreateWave, ScanReads::kWhenAsked) {}
 };
 
 // A pipe or device: read to its end, its size being what it holds.
@@ -90,8 +79,7 @@ OpenedArchive ReadWhole(const KernelHandle& file) {
   }
   bytes.resize(held);
   bytes.shrink_to_fit();
-  return {std::make_unique<MemoryArchive>(std::move(bytes), CreateWave, RemoveWave),
-          OpenFailure::kNone};
+  return {std::make_unique<MemoryArchive>(std::move(bytes), CreateWave), OpenFailure::kNone};
 }
 
 }  // namespace

@@ -211,9 +211,16 @@ console::OutputKind PosixStdOutput::Open() {
 }
 
 // A short write is carried on, as a Windows write to a file or pipe moves
-// everything it is given.
-std::uint32_t PosixStdOutput::Write(std::string_view bytes) {
-  return static_cast<std::uint32_t>(WriteAll(fd_, std::as_bytes(std::span(bytes))));
+// everything it is given; so is one that found no room, once room was made.
+std::uint32_t PosixStdOutput::Write(std::string_view text) {
+  std::span<const std::byte> bytes = std::as_bytes(std::span(text));
+  for (;;) {
+    std::size_t moved = 0;
+    const int error = WriteAll(fd_, bytes, &moved);
+    bytes = bytes.subspan(moved);
+    if (error == 0 || (error != ENOSPC && error != EDQUOT) || !make_room_ || !make_room_())
+      return static_cast<std::uint32_t>(error);
+  }
 }
 
 }  // namespace tallowmere::posix

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "_console/console_host.h"
 #include "_console/output_device.h"
 
@@ -42,9 +44,11 @@ class PosixStdOutput : public console::OutputDevice {
   explicit PosixStdOutput(int fd = STDOUT_FILENO) : fd_(fd) {}
   console::OutputKind Open() override;
   std::uint32_t Write(std::string_view bytes) override;
+  void WhenOutOfRoom(console::RoomMaker make_room) override { make_room_ = std::move(make_room); }
 
  private:
   int fd_;
+  console::RoomMaker make_room_;
 };
 
 }  // namespace tallowmere::posix

@@ -56,19 +56,26 @@ inline constexpr std::size_t kLargestMove = std::numeric_limits<ssize_t>::max() 
 
 /// Writes all of `bytes` to `fd` at its file position, carrying on after a
 /// short write or an interruption. Returns 0, or the errno of the write that
-/// failed (EIO for one that moved nothing). Async-signal-safe: write(2) alone.
-inline int WriteAll(int fd, std::span<const std::byte> bytes) {
+/// failed (EIO for one that moved nothing); `moved`, when given, tells how
+/// many went out before. Async-signal-safe: write(2) alone.
+inline int WriteAll(int fd, std::span<const std::byte> bytes, std::size_t* moved = nullptr) {
   std::size_t done = 0;
+  const auto tell = [&done, moved] {
+    if (moved != nullptr)
+      *moved = done;
+  };
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, std::min(bytes.size() - done, kLargestMove));
     if (n < 0 && errno == EINTR)
       continue;
-    if (n < 0)
-      return errno;
-    if (n == 0)
-      return EIO;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      tell();
+      return error;
+    }
     done += static_cast<std::size_t>(n);
   }
+  tell();
   return 0;
 }
 

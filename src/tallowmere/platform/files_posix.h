@@ -9,14 +9,17 @@
 
 #include "tallowmere/system/file_identity.h"
 #include "tallowmere/system/file_system.h"
+#include "tallowmere/system/thread_starter.h"
 
 namespace tallowmere::posix {
 
 /// The file system of a POSIX system: names as bytes, '/' between folders.
 class PosixFileSystem : public FileSystem {
  public:
-  /// Archives are read a window of `window_bytes` at a time.
-  explicit PosixFileSystem(std::size_t window_bytes) : window_bytes_(window_bytes) {}
+  /// Archives are read a window of `window_bytes` at a time, ahead of the
+  /// scan on a thread from `threads`.
+  PosixFileSystem(std::size_t window_bytes, ThreadStarter& threads)
+      : window_bytes_(window_bytes), threads_(threads) {}
 
   /// An entry that is not a directory exists at `path`, or, where its last
   /// component has wild cards, the first entry of the directory that they
@@ -28,6 +31,7 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::size_t window_bytes_;
+  ThreadStarter& threads_;
 };
 
 /// The identity of the file `st` describes: its device and inode numbers.

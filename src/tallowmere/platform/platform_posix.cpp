@@ -6,6 +6,7 @@
 #include "tallowmere/platform/console_posix.h"
 #include "tallowmere/platform/files_posix.h"
 #include "tallowmere/platform/process_posix.h"
+#include "tallowmere/platform/threads_posix.h"
 #include "tallowmere/system/platform.h"
 
 namespace tallowmere {
@@ -25,7 +26,7 @@ class PosixPlatform : public Platform {
   PosixPlatform(int argc, char** argv, const PlatformOptions& options)
       : words_(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)),
         paths_(PosixPathStyle()),
-        files_(options.window_bytes),
+        files_(options.window_bytes, threads_),
         process_(argc > 0 ? argv[0] : nullptr) {
     // A reader that has gone makes a write fail with EPIPE, and a write past
     // the file size limit (ulimit -f) with EFBIG, each reported like any other
@@ -42,10 +43,13 @@ class PosixPlatform : public Platform {
   FileSystem& Files() override { return files_; }
   Clock& Time() override { return clock_; }
   ProcessInfo& Process() override { return process_; }
+  ThreadStarter& Threads() override { return threads_; }
 
  private:
   std::vector<std::string> words_;
   PathStyle paths_;
+  // Before the file system, which starts its threads here.
+  posix::SignalFreeThreads threads_;
   posix::PosixConsoleHost console_;
   posix::PosixStdOutput std_output_;
   posix::PosixStdOutput std_error_{STDERR_FILENO};

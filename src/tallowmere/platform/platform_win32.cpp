@@ -38,6 +38,7 @@ class Win32Platform : public Platform {
   FileSystem& Files() override { return files_; }
   Clock& Time() override { return clock_; }
   ProcessInfo& Process() override { return process_; }
+  ThreadStarter& Threads() override { return threads_; }
 
  private:
   PathStyle paths_;
@@ -47,6 +48,8 @@ class Win32Platform : public Platform {
   win32::Win32FileSystem files_;
   TickClock clock_;
   win32::Win32ProcessInfo process_;
+  // Windows runs no signal handler on the tool's threads.
+  PlainThreads threads_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "tallowmere/platform/fd_posix.h"
 #include "tallowmere/platform/files_posix.h"
+#include "tallowmere/platform/unnamed_file_posix.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -68,10 +69,9 @@ int OpenExisting(const std::string& path, const std::optional<FileIdentity>& arc
 // rewritten in place. Fails at once, without waiting and without changing
 // anything, when anything but a regular file stands there (a FIFO, a device,
 // a socket, a directory) or when the file is `archive`.
-int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity>& archive,
-                       WaveOpen open) {
+int OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity>& archive) {
   const int fd = ::open(path.c_str(), kCreateNewFlags, kNewFileMode);
-  if (fd >= 0 || errno != EEXIST || open == WaveOpen::kNewOnly)
+  if (fd >= 0 || errno != EEXIST)
     return fd;
   return OpenExisting(path, archive);
 }
@@ -82,17 +82,17 @@ bool PosixWaveFile::WriteAll(std::span<const std::byte> bytes) {
   return posix::WriteAll(fd_.get(), bytes) == 0;
 }
 
-std::unique_ptr<PosixWaveFile> CreateWave(const std::string& path,
-                                          const std::optional<FileIdentity>& archive,
-                                          WaveOpen open) {
-  Fd fd(OpenWaveForWriting(path, archive, open));
-  if (!fd.valid())
-    return nullptr;
-  return std::make_unique<PosixWaveFile>(std::move(fd));
+bool PosixWaveFile::Name(const std::string& path) {
+  return unnamed_ && NameUnnamed(fd_.get(), path);
 }
 
-bool RemoveWave(const std::string& path) {
-  return ::unlink(path.c_str()) == 0;
+std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                     const std::optional<FileIdentity>& archive, WaveOpen open) {
+  const bool unnamed = open == WaveOpen::kUnnamed;
+  Fd fd(unnamed ? OpenUnnamedBeside(path) : OpenWaveForWriting(path, archive));
+  if (!fd.valid())
+    return nullptr;
+  return std::make_unique<PosixWaveFile>(std::move(fd), unnamed);
 }
 
 }  // namespace tallowmere::posix

@@ -15,23 +15,22 @@ namespace tallowmere::posix {
 /// inside the kernel.
 class PosixWaveFile : public WaveFile {
  public:
-  explicit PosixWaveFile(Fd fd) : fd_(std::move(fd)) {}
+  PosixWaveFile(Fd fd, bool unnamed) : fd_(std::move(fd)), unnamed_(unnamed) {}
 
   bool WriteAll(std::span<const std::byte> bytes) override;
-  int descriptor() const { return fd_.get(); }
+  bool Name(const std::string& path) override;
+  int Descriptor() const override { return fd_.get(); }
 
  private:
   Fd fd_;
+  bool unnamed_;
 };
 
-/// Creates the wave file at `path`; null when it cannot be had safely, or,
-/// for WaveOpen::kNewOnly, when anything stands at `path`.
-std::unique_ptr<PosixWaveFile> CreateWave(const std::string& path,
-                                          const std::optional<FileIdentity>& archive,
-                                          WaveOpen open);
-
-/// Removes the wave file at `path`.
-bool RemoveWave(const std::string& path);
+/// Creates the wave file at `path` as WaveCreator says; null when it cannot
+/// be had safely, or, for WaveOpen::kUnnamed, where no file without a name
+/// can be had.
+std::unique_ptr<WaveFile> CreateWave(const std::string& path,
+                                     const std::optional<FileIdentity>& archive, WaveOpen open);
 
 }  // namespace tallowmere::posix
 

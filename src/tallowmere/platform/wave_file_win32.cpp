@@ -68,8 +68,8 @@ KernelHandle OpenExisting(const std::wstring& wide_path,
 // hard-linked or not, is rewritten in place. Fails without changing anything
 // when anything but a file on a disk stands there (a directory, a pipe, a
 // device) or when the file is `archive`.
-KernelHandle OpenWaveForWriting(const std::string& path, const std::optional<FileIdentity>& archive,
-                                WaveOpen open) {
+KernelHandle OpenWaveForWriting(const std::string& path,
+                                const std::optional<FileIdentity>& archive) {
   // A name that did not exist gets a new, empty file in one call, which no
   // check could turn down: only a name that exists is looked at. Whatever
   // stands there, the create fails (with one error or another for links and
@@ -77,7 +77,7 @@ KernelHandle OpenWaveForWriting(const std::string& path, const std::optional<Fil
   const std::wstring wide_path = Wide(path);
   KernelHandle file(
       CreateUnshared(wide_path, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
-  if (file.valid() || open == WaveOpen::kNewOnly)
+  if (file.valid())
     return file;
   return OpenExisting(wide_path, archive);
 }
@@ -99,14 +99,15 @@ class Win32WaveFile : public WaveFile {
 
 std::unique_ptr<WaveFile> CreateWave(const std::string& path,
                                      const std::optional<FileIdentity>& archive, WaveOpen open) {
-  KernelHandle file = OpenWaveForWriting(path, archive, open);
+  // A file without a name to be given one at its turn, as the waves written
+  // ahead need, is not to be had: each wave is written at its name, one at a
+  // time.
+  if (open == WaveOpen::kUnnamed)
+    return nullptr;
+  KernelHandle file = OpenWaveForWriting(path, archive);
   if (!file.valid())
     return nullptr;
   return std::make_unique<Win32WaveFile>(std::move(file));
-}
-
-bool RemoveWave(const std::string& path) {
-  return ::DeleteFileW(Wide(path).c_str()) != 0;
 }
 
 }  // namespace tallowmere::win32

@@ -10,13 +10,10 @@
 
 namespace tallowmere::win32 {
 
-/// Creates the wave file at `path`, unshared; null when it cannot be had
-/// safely, or, for WaveOpen::kNewOnly, when anything stands at `path`.
+/// Creates the wave file at `path`, unshared, as WaveCreator says; null when
+/// it cannot be had safely, and for WaveOpen::kUnnamed.
 std::unique_ptr<WaveFile> CreateWave(const std::string& path,
                                      const std::optional<FileIdentity>& archive, WaveOpen open);
-
-/// Removes the wave file at `path`.
-bool RemoveWave(const std::string& path);
 
 }  // namespace tallowmere::win32
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,20 +56,25 @@ class Archive {
   /// cost.
   virtual ArchiveView View(std::uint64_t offset, std::size_t at_least) = 0;
 
-  /// Creates the wave file at `path` (as WaveCreator says, for `open`) and
-  /// writes the `length` bytes from `offset` into it; they lie inside Size().
-  /// The file is created even for no bytes. Several waves may be written at
-  /// once, from several threads, while one other thread calls View; View's
-  /// bytes stay where they are.
-  virtual CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length,
-                                WaveOpen open) = 0;
-  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length) {
-    return WriteWave(path, offset, length, WaveOpen::kReplacing);
-  }
+  /// Creates the file of a wave to be named `path`, as WaveCreator says for
+  /// `open`, checked against this archive's identity; null when it cannot be
+  /// had.
+  virtual std::unique_ptr<WaveFile> CreateWave(const std::string& path, WaveOpen open) = 0;
 
-  /// Removes the file of a wave that WriteWave created as WaveOpen::kNewOnly;
-  /// false when it could not be removed.
-  virtual bool RemoveWave(const std::string& path) = 0;
+  /// Writes the `length` bytes from `offset` into `wave`; they lie inside
+  /// Size(). Several waves may be written at once, from several threads,
+  /// while one other thread calls View; View's bytes stay where they are.
+  virtual CopyOutcome CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) = 0;
+
+  /// Creates the wave file at `path`, replacing what stands there, and writes
+  /// the `length` bytes from `offset` into it. The file is created even for
+  /// no bytes.
+  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length) {
+    const std::unique_ptr<WaveFile> wave = CreateWave(path, WaveOpen::kReplacing);
+    if (!wave)
+      return CopyOutcome::kCannotCreate;
+    return CopyWave(*wave, offset, length);
+  }
 };
 
 }  // namespace tallowmere

@@ -5,11 +5,10 @@
 
 namespace tallowmere {
 
-MemoryArchive::MemoryArchive(std::vector<std::byte> bytes, WaveCreator create, WaveRemover remove,
+MemoryArchive::MemoryArchive(std::vector<std::byte> bytes, WaveCreator create,
                              std::optional<FileIdentity> identity, std::size_t window_bytes)
     : bytes_(std::move(bytes)),
       create_(std::move(create)),
-      remove_(std::move(remove)),
       identity_(identity),
       window_bytes_(window_bytes) {}
 
@@ -18,14 +17,10 @@ ArchiveView MemoryArchive::View(std::uint64_t offset, std::size_t at_least) {
   return {rest.first(std::min(rest.size(), std::max(at_least, window_bytes_))), ReadOutcome::kRead};
 }
 
-CopyOutcome MemoryArchive::WriteWave(const std::string& path, std::uint64_t offset,
-                                     std::uint64_t length, WaveOpen open) {
-  const std::unique_ptr<WaveFile> wave = create_(path, identity_, open);
-  if (!wave)
-    return CopyOutcome::kCannotCreate;
+CopyOutcome MemoryArchive::CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {
   const std::span<const std::byte> chunk =
       std::span<const std::byte>(bytes_).subspan(offset, length);
-  return wave->WriteAll(chunk) ? CopyOutcome::kCopied : CopyOutcome::kWriteFailed;
+  return wave.WriteAll(chunk) ? CopyOutcome::kCopied : CopyOutcome::kWriteFailed;
 }
 
 }  // namespace tallowmere

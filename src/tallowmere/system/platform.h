@@ -13,6 +13,7 @@
 #include "tallowmere/system/path_style.h"
 #include "tallowmere/system/process_info.h"
 #include "tallowmere/system/raw_command_line.h"
+#include "tallowmere/system/thread_starter.h"
 
 namespace tallowmere {
 
@@ -31,6 +32,8 @@ class Platform {
   virtual FileSystem& Files() = 0;
   virtual Clock& Time() = 0;
   virtual ProcessInfo& Process() = 0;
+  /// Where the threads beside the main one come from.
+  virtual ThreadStarter& Threads() = 0;
 };
 
 /// How the platform reads archives.

@@ -17,7 +17,7 @@ void ReadAhead::PageAlignedDelete::operator()(std::byte* bytes) const {
 }
 
 ReadAhead::ReadAhead(ArchiveReader& reader, std::uint64_t archive_size, std::size_t window_bytes,
-                     std::size_t carried_bytes, std::size_t windows)
+                     std::size_t carried_bytes, std::size_t windows, ThreadStarter& threads)
     : reader_(reader),
       archive_size_(archive_size),
       window_bytes_(window_bytes),
@@ -27,7 +27,7 @@ ReadAhead::ReadAhead(ArchiveReader& reader, std::uint64_t archive_size, std::siz
         static_cast<std::byte*>(::operator new[](carried_bytes + window_bytes, kPageAlignment)));
     free_.push_back(i);
   }
-  thread_ = std::thread([this] { Run(); });
+  thread_ = threads.Start([this] { Run(); });
 }
 
 ReadAhead::~ReadAhead() {

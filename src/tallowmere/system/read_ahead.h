@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tallowmere/system/archive_reader.h"
+#include "tallowmere/system/thread_starter.h"
 
 namespace tallowmere {
 
@@ -33,10 +34,11 @@ class ReadAhead {
   };
 
   /// Windows of `window_bytes` up to `archive_size`, `windows` of them held at
-  /// once, each with room for `carried_bytes` in front. Throws std::bad_alloc
-  /// or, when the system gives no thread, std::system_error.
+  /// once, each with room for `carried_bytes` in front, read on a thread from
+  /// `threads`. Throws std::bad_alloc or, when the system gives no thread,
+  /// std::system_error.
   ReadAhead(ArchiveReader& reader, std::uint64_t archive_size, std::size_t window_bytes,
-            std::size_t carried_bytes, std::size_t windows);
+            std::size_t carried_bytes, std::size_t windows, ThreadStarter& threads);
   /// Waits for a read under way.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;

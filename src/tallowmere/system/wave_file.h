@@ -19,25 +19,30 @@ class WaveFile {
   /// Writes all of `bytes` after what was written before; false when fewer
   /// went out.
   virtual bool WriteAll(std::span<const std::byte> bytes) = 0;
+  /// Gives a file made without a name (WaveOpen::kUnnamed) the name `path`,
+  /// only where nothing stands there; false when it cannot have it. Safe while
+  /// another thread writes the file. A file created at its name has one.
+  virtual bool Name(const std::string& /*path*/) { return false; }
+  /// The system's descriptor of the file, for a copy the system makes
+  /// itself; -1 where there is none.
+  virtual int Descriptor() const { return -1; }
 };
 
-/// Which names a wave file may be created at.
+/// How a wave file is created.
 enum class WaveOpen {
-  kReplacing,  // any name: the file standing there is replaced as WaveCreator says
-  kNewOnly,    // only a name where nothing stands, so that removing the file loses nothing
+  kReplacing,  // at its name: the file standing there is replaced as WaveCreator says
+  // Without a name, in the folder of its name, so that it leaves nothing
+  // behind until it is named (WaveFile::Name) or when the process ends
+  kUnnamed,
 };
 
 /// Creates `path` for writing, unshared, replacing the file of that name (a
 /// link at that name is replaced, never written through); null when it cannot
 /// be made, when something other than a regular file stands there, or when
-/// that file is `archive` itself. With WaveOpen::kNewOnly, null too when
-/// anything stands at `path`.
+/// that file is `archive` itself. With WaveOpen::kUnnamed, the file has no
+/// name yet; null too where the system or the folder has no such files.
 using WaveCreator = std::function<std::unique_ptr<WaveFile>(
     const std::string& path, const std::optional<FileIdentity>& archive, WaveOpen open)>;
-
-/// Removes the wave file at `path`, one that was created new; false when it
-/// could not be removed.
-using WaveRemover = std::function<bool(const std::string& path)>;
 
 }  // namespace tallowmere
 

@@ -44,11 +44,13 @@ void WindowedArchive::PageAlignedDelete::operator()(std::byte* bytes) const {
 
 WindowedArchive::WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uint64_t size,
                                  std::optional<FileIdentity> identity, std::size_t window_bytes,
-                                 ScanReads scan_reads)
+                                 WaveCreator create, ScanReads scan_reads, ThreadStarter* threads)
     : reader_(std::move(reader)),
       size_(size),
       identity_(identity),
       window_bytes_(window_bytes),
+      create_(std::move(create)),
+      threads_(threads != nullptr ? *threads : plain_threads_),
       own_window_(
           static_cast<std::byte*>(::operator new[](kCarriedBytes + StepBytes(), kPageAlignment))),
       window_data_(own_window_.get() + kCarriedBytes),
@@ -136,8 +138,8 @@ void WindowedArchive::ReadAheadFrom(std::uint64_t offset) {
     return;
   if (!read_ahead_) {
     try {
-      read_ahead_ =
-          std::make_unique<ReadAhead>(*reader_, size_, StepBytes(), kCarriedBytes, kWindowsAhead);
+      read_ahead_ = std::make_unique<ReadAhead>(*reader_, size_, StepBytes(), kCarriedBytes,
+                                                kWindowsAhead, threads_);
     } catch (const std::system_error&) {
       // No thread to be had: the scan reads each window itself, as it asks.
       scan_reads_ = ScanReads::kWhenAsked;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tallowmere/system/archive.h"
@@ -39,21 +40,31 @@ struct SystemCopy {
 /// An archive read through windows of fixed size: the memory it takes stays
 /// the same whatever the archive's size. A platform supplies the file it reads
 /// and the wave files, and may copy a wave by its own means where that is
-/// faster before CopyTo; the window moves to wherever the bytes asked for are.
+/// faster before CopyTo (in its CopyWave); the window moves to wherever the
+/// bytes asked for are.
 class WindowedArchive : public Archive {
  public:
   /// Throws std::bad_alloc when the windows' memory cannot be had: one for the
   /// scan and one for the copies, of `window_bytes` each. Waves copied at once
   /// take one more copy window each, made when first needed and kept; reading
   /// ahead takes four more of at most 256 KiB, made when it starts (the scan
-  /// reads each window itself when they or a thread cannot be had).
+  /// reads each window itself when they or a thread cannot be had). Its
+  /// waves' files come from `create`; its thread, if any, from `threads`
+  /// (plain threads when none is given).
   WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uint64_t size,
                   std::optional<FileIdentity> identity, std::size_t window_bytes,
-                  ScanReads scan_reads = ScanReads::kWhenAsked);
+                  WaveCreator create, ScanReads scan_reads = ScanReads::kWhenAsked,
+                  ThreadStarter* threads = nullptr);
 
   std::uint64_t Size() const override { return size_; }
   std::optional<FileIdentity> Identity() const override { return identity_; }
   ArchiveView View(std::uint64_t offset, std::size_t at_least) override;
+  std::unique_ptr<WaveFile> CreateWave(const std::string& path, WaveOpen open) override {
+    return create_(path, identity_, open);
+  }
+  CopyOutcome CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
+    return CopyTo(wave, offset, length);
+  }
   /// Copies the `length` bytes at `offset` into `wave` once the system's own
   /// copy of them got as far as `system` says (by default it was not taken):
   /// whatever it did not copy goes through the window, which also finds out
@@ -83,6 +94,9 @@ class WindowedArchive : public Archive {
   std::uint64_t size_;
   std::optional<FileIdentity> identity_;
   std::size_t window_bytes_;
+  WaveCreator create_;
+  PlainThreads plain_threads_;
+  ThreadStarter& threads_;
   // The window the scan reads into itself.
   Window own_window_;
   // The scan's window now: its own or one read ahead.

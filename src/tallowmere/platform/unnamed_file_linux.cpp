@@ -1,0 +1,39 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "tallowmere/platform/fd_posix.h"
+#include "tallowmere/platform/unnamed_file_posix.h"
+
+namespace tallowmere::posix {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Linking a descriptor's file by its /proc name needs no privilege, where
+// linking it by the descriptor itself (AT_EMPTY_PATH) does.
+std::string ProcNameOf(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+}  // namespace
+
+int OpenUnnamedBeside(const std::string& path) {
+  Fd fd(::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode));
+  // Without /proc the file could never be named.
+  if (!fd.valid() || ::access(ProcNameOf(fd.get()).c_str(), F_OK) != 0)
+    return -1;
+  return fd.release();
+}
+
+bool NameUnnamed(int fd, const std::string& path) {
+  return ::linkat(AT_FDCWD, ProcNameOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace tallowmere::posix

@@ -1,0 +1,21 @@
+#ifndef TALLOWMERE_PLATFORM_UNNAMED_FILE_POSIX_H_
+#define TALLOWMERE_PLATFORM_UNNAMED_FILE_POSIX_H_
+
+#include <string>
+
+namespace tallowmere::posix {
+
+/// Opens a new regular file without a name for writing, in the folder that
+/// `path` would be in, with the mode a file created at `path` gets; -1 where
+/// the system, the file system or the folder has no such files, or cannot
+/// name one later. In unnamed_file_linux.cpp (O_TMPFILE), or
+/// unnamed_file_none.cpp where the system has none.
+int OpenUnnamedBeside(const std::string& path);
+
+/// Gives the unnamed file `fd` the name `path`, only where nothing stands
+/// there; false when it cannot have it.
+bool NameUnnamed(int fd, const std::string& path);
+
+}  // namespace tallowmere::posix
+
+#endif  // TALLOWMERE_PLATFORM_UNNAMED_FILE_POSIX_H_

@@ -1,0 +1,362 @@
+// Waves written ahead of their turn leave what writing one wave at a time
+// leaves, under the faults of a real system that no fake makes: a memory
+// limit, signals at any moment, a folder that refuses removals, changes or
+// disappears while the tool runs, a small disk shared by the log and the
+// waves. The tool is held to its own one-at-a-time build
+// (tallowmere_one_at_a_time) or to what the archive holds. Linux only; the
+// file systems are mounted for the test, which needs root.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+const fs::path kOneAtATime = TALLOWMERE_ONE_AT_A_TIME_TOOL_PATH;
+
+bool Shell(const std::string& command) {
+  return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+// A file system of its own, mounted for one test and unmounted after it: a
+// tmpfs of a given size, or an ext4 image on a loop device (as a disk is).
+class Mount {
+ public:
+  static std::unique_ptr<Mount> Tmpfs(const fs::path& at, std::uint64_t bytes) {
+    fs::create_directories(at);
+    if (!Shell("mount -t tmpfs -o size=" + std::to_string(bytes) + " tmpfs " + Quoted(at)))
+      return nullptr;
+    return std::unique_ptr<Mount>(new Mount(at));
+  }
+  static std::unique_ptr<Mount> Ext4(const fs::path& image, const fs::path& at) {
+    fs::create_directories(at);
+    if (!Shell("truncate -s 256M " + Quoted(image) + " && mkfs.ext4 -q -F " + Quoted(image) +
+               " && mount -o loop " + Quoted(image) + " " + Quoted(at)))
+      return nullptr;
+    return std::unique_ptr<Mount>(new Mount(at));
+  }
+  ~Mount() { Shell("umount " + Quoted(at_)); }
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+
+ private:
+  explicit Mount(fs::path at) : at_(std::move(at)) {}
+  fs::path at_;
+};
+
+constexpr const char* kCannotMount = "cannot mount a file system here (needs root)";
+
+// A wave of `length` bytes: its header, then `fill`.
+std::string WaveOf(std::uint64_t length, char fill) {
+  const std::uint64_t size = length - 8;
+  std::string wave = "RIFF";
+  for (int i = 0; i < 4; ++i)
+    wave += static_cast<char>((size >> (8 * i)) & 0xff);
+  wave += "WAVE";
+  wave.append(length - 12, fill);
+  return wave;
+}
+
+// An archive of waves of `lengths`, each after a little junk; the waves'
+// bytes in order.
+struct Archive {
+  std::string bytes;
+  std::vector<std::string> waves;
+};
+
+Archive ArchiveOf(const std::vector<std::uint64_t>& lengths) {
+  Archive archive;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    archive.bytes += "junk";
+    archive.waves.push_back(WaveOf(lengths[i], static_cast<char>('a' + i % 26)));
+    archive.bytes += archive.waves.back();
+  }
+  return archive;
+}
+
+// The tool's output with the offset of its report left out: it is the
+// binary's, not the run's (the one-at-a-time build has the tool's name, so
+// that a report cut short by a full disk is cut at the same byte).
+std::string WithoutOffset(const std::string& output) {
+  static const std::regex offset("in module tallowmere at [0-9A-F]{1,8}");
+  return std::regex_replace(output, offset, "in module tallowmere at X");
+}
+
+// Everything a run shows and leaves that one at a time must match.
+struct Ending {
+  int exit_code = 0;
+  std::string output;
+  Tree files;
+  bool operator==(const Ending&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Ending& ending) {
+  out << "exit " << ending.exit_code << ", " << ending.files.size() << " files, output ending\n"
+      << ending.output.substr(ending.output.size() -
+                              std::min<std::size_t>(ending.output.size(), 300));
+  return out;
+}
+
+// Holds the named waves in `folder` to what one at a time can leave at any
+// moment: waves 1..K whole, at most wave K+1 begun, nothing else. K, or -1
+// when the folder holds anything else.
+int WavesInOrder(const fs::path& folder, const Archive& archive, std::string* why) {
+  if (!fs::exists(folder))
+    return 0;
+  const std::vector<std::string> entries = Entries(folder);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string name = "wave" + std::to_string(i + 1) + ".wav";
+    if (std::find(entries.begin(), entries.end(), name) == entries.end() ||
+        i >= archive.waves.size()) {
+      *why = "the names are not wave1.wav to wave" + std::to_string(entries.size()) + ".wav";
+      return -1;
+    }
+    const std::string bytes = ReadFile(folder / name);
+    const std::string& wave = archive.waves[i];
+    const bool whole = bytes == wave;
+    if (!whole && (i + 1 < entries.size() || wave.compare(0, bytes.size(), bytes) != 0)) {
+      *why = name + " (" + std::to_string(bytes.size()) + " bytes) is neither whole nor begun";
+      return -1;
+    }
+    if (!whole)
+      return static_cast<int>(i);
+  }
+  return static_cast<int>(entries.size());
+}
+
+bool Skipped(std::string* why) {
+  if (IsWindows())
+    *why = "the faults of a POSIX system";
+  else if (!TALLOWMERE_LINUX_CALLS)
+    *why = "the portable build writes one wave at a time";
+  else if (ToolIsEmulated())
+    *why = "QEMU answers /proc and the limits a program sets for its children itself";
+  return !why->empty();
+}
+
+#define SKIP_WHERE_NOT_SHOWN()            \
+  do {                                    \
+    if (std::string why; Skipped(&why)) { \
+      GTEST_SKIP() << why;                \
+    }                                     \
+  } while (false)
+
+// A limit on the address space that the waves written ahead meet before one
+// at a time would: the run ends in EOutOfMemory or writes every wave, never
+// in a crash.
+TEST(WavesAhead, UnderAMemoryLimitEndInOutOfMemoryOrWriteEveryWave) {
+  SKIP_WHERE_NOT_SHOWN();
+  if (TALLOWMERE_SANITIZED)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+  TempFolder dir;
+  const Archive archive = ArchiveOf(std::vector<std::uint64_t>(300, 70012));
+  WriteFile(dir / "t.ras", archive.bytes);
+  std::vector<std::uint64_t> lengths(300, 70012);
+  for (std::uint64_t limit = 8; limit <= 48; limit += 2) {
+    fs::remove_all(dir / "out");
+    RunOptions options;
+    options.tool = ToolPath();
+    options.cwd = dir.path();
+    options.args = {"t.ras", "out"};
+    options.memory_limit = limit * kMiB;
+    const ToolRun run = RunTool(options);
+    SCOPED_TRACE("address space of " + std::to_string(limit) + " MiB");
+    if (run.exit_code == 0) {
+      EXPECT_EQ(run.out, std::string(kBanner) + ExtractionOutput("t.ras", archive.bytes.size(),
+                                                                 WithSeparator("out"), lengths));
+      std::string why;
+      EXPECT_EQ(WavesInOrder(dir / "out", archive, &why), 300) << why;
+    } else {
+      ASSERT_EQ(run.exit_code, 1) << run.out << run.err;
+      EXPECT_NE(run.out.find("Exception EOutOfMemory in module"), std::string::npos) << run.out;
+    }
+  }
+}
+
+// A signal that ends the tool, at any moment: the names in the folder are the
+// waves up to some K whole and at most the next begun, as one at a time
+// leaves them; never a younger wave beside an unfinished one.
+TEST(WavesAhead, ASignalLeavesTheNamedWavesInOrder) {
+  SKIP_WHERE_NOT_SHOWN();
+  TempFolder dir;
+  // A long first wave, written while the short ones after it are found.
+  const Archive archive = ArchiveOf({160 * kMiB, kMiB + 12, kMiB + 12, kMiB + 12});
+  WriteFile(dir / "s.ras", archive.bytes);
+  bool cut_inside_the_first = false;
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const int delay_ms : {0, 10, 30, 60, 100, 160, 250, 400}) {
+      fs::remove_all(dir / "out");
+      RunOptions options;
+      options.tool = ToolPath();
+      options.cwd = dir.path();
+      options.args = {"s.ras", "out"};
+      options.on_start = [=](long pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        ::kill(static_cast<pid_t>(pid), signal_number);
+      };
+      const ToolRun run = RunTool(options);
+      SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " +
+                   std::to_string(delay_ms) + " ms");
+      EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 128 + signal_number) << run.exit_code;
+      std::string why;
+      const int whole = WavesInOrder(dir / "out", archive, &why);
+      EXPECT_GE(whole, 0) << why;
+      if (run.exit_code == 0) {
+        EXPECT_EQ(whole, 4);
+      }
+      cut_inside_the_first = cut_inside_the_first || (whole == 0 && fs::exists(dir / "out"));
+    }
+  }
+  fs::remove(dir / "core");
+  EXPECT_TRUE(cut_inside_the_first) << "no signal came while the first wave was written";
+}
+
+// One fault set up on an ext4 file system of its own, the waves written into
+// its folder `mnt/out/`; what the run showed and left there.
+Ending RunOnExt4(const fs::path& tool, const fs::path& dir, const RunOptions& base,
+                 const std::string& set_up) {
+  fs::create_directories(dir / "mnt" / "out");
+  Shell(set_up);
+  RunOptions options = base;
+  options.tool = tool;
+  options.cwd = dir;
+  const ToolRun run = RunTool(options);
+  Shell("chattr -R -a -i " + Quoted(dir / "mnt"));
+  Ending ending{run.exit_code, WithoutOffset(run.out), TreeOf(dir / "mnt" / "out")};
+  fs::remove_all(dir / "mnt" / "out");
+  return ending;
+}
+
+// A folder where files can be made and never removed, and a file size limit
+// that the long first wave meets: the waves written ahead must not stay
+// beside its partial file.
+TEST(WavesAhead, AnAppendOnlyFolderKeepsOnlyWhatOneAtATimeLeaves) {
+  SKIP_WHERE_NOT_SHOWN();
+  TempFolder dir;
+  const std::unique_ptr<Mount> mount = Mount::Ext4(dir / "image", dir / "mnt");
+  if (!mount)
+    GTEST_SKIP() << kCannotMount;
+  const Archive archive = ArchiveOf({60 * kMiB, kMiB + 12, kMiB + 12, kMiB + 12});
+  WriteFile(dir / "a.ras", archive.bytes);
+  RunOptions options;
+  options.args = {"a.ras", "mnt/out/"};
+  options.file_size_limit = 40 * kMiB;
+  const std::string append_only = "chattr +a " + Quoted(dir / "mnt" / "out");
+  const Ending one_at_a_time = RunOnExt4(kOneAtATime, dir.path(), options, append_only);
+  EXPECT_EQ(one_at_a_time.exit_code, 1);
+  EXPECT_EQ(RunOnExt4(ToolPath(), dir.path(), options, append_only), one_at_a_time);
+}
+
+// The folder renamed away, or made unchangeable, while the tool writes into
+// it: the waves it holds are 1..K whole, and the run ends with the failure to
+// create wave K+1, as one at a time ends, whenever the change comes.
+TEST(WavesAhead, AFolderThatChangesMidRunHoldsTheWavesInOrder) {
+  SKIP_WHERE_NOT_SHOWN();
+  TempFolder dir;
+  const std::unique_ptr<Mount> mount = Mount::Ext4(dir / "image", dir / "mnt");
+  if (!mount)
+    GTEST_SKIP() << kCannotMount;
+  const Archive archive = ArchiveOf(std::vector<std::uint64_t>(400, 256 * 1024 + 12));
+  WriteFile(dir / "c.ras", archive.bytes);
+  struct Change {
+    const char* name;
+    std::string command;
+    std::string folder_after;
+  };
+  const fs::path out = dir / "mnt" / "out";
+  const Change changes[] = {
+      {"renamed away", "mv " + Quoted(out) + " " + Quoted(dir / "mnt" / "gone"), "gone"},
+      {"made unchangeable", "chattr +i " + Quoted(out), "out"},
+  };
+  for (const Change& change : changes) {
+    bool met = false;
+    for (const int delay_ms : {5, 20, 40, 80}) {
+      SCOPED_TRACE(std::string(change.name) + " after " + std::to_string(delay_ms) + " ms");
+      fs::create_directories(out);
+      RunOptions options;
+      options.tool = ToolPath();
+      options.cwd = dir.path();
+      options.args = {"c.ras", "mnt/out/"};
+      options.on_start = [&](long) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        Shell(change.command);
+      };
+      const ToolRun run = RunTool(options);
+      Shell("chattr -R -i " + Quoted(dir / "mnt"));
+      std::string why;
+      const int whole = WavesInOrder(dir / "mnt" / change.folder_after, archive, &why);
+      ASSERT_GE(whole, 0) << why;
+      if (run.exit_code == 0) {
+        EXPECT_EQ(whole, 400);
+      } else {
+        met = true;
+        const std::string failed = "Writing wave file to mnt/out/wave" + std::to_string(whole + 1) +
+                                   ".wav... Exception EFCreateError in module";
+        EXPECT_NE(run.out.find(failed), std::string::npos) << run.out.substr(run.out.size() - 300);
+      }
+      fs::remove_all(dir / "mnt" / "out");
+      fs::remove_all(dir / "mnt" / "gone");
+    }
+    EXPECT_TRUE(met) << "the folder never changed while the tool ran";
+  }
+}
+
+// Standard output redirected to a file on the small disk the waves fill: the
+// log, the exit status and the waves are one at a time's at every size. The
+// folder's long name makes the log take a new page of the disk every few
+// waves, so that the disk runs full for the log as often as for a wave.
+TEST(WavesAhead, ASmallDiskSharedWithTheLogEndsAsOneAtATime) {
+  SKIP_WHERE_NOT_SHOWN();
+  TempFolder dir;
+  const Archive archive = ArchiveOf(std::vector<std::uint64_t>(70, 139928));
+  WriteFile(dir / "d.ras", archive.bytes);
+  const std::string out = "tm/" + std::string(120, 'd') + "/";
+  bool log_cut = false;
+  for (std::uint64_t size = 1000000; size <= 9800000; size += 131072) {
+    SCOPED_TRACE("a disk of " + std::to_string(size) + " bytes");
+    const auto run_on_disk = [&](const fs::path& tool) {
+      const std::unique_ptr<Mount> mount = Mount::Tmpfs(dir / "tm", size);
+      if (!mount)
+        return std::optional<Ending>();
+      fs::create_directories(dir / out);
+      RunOptions options;
+      options.tool = tool;
+      options.cwd = dir.path();
+      options.args = {"d.ras", out};
+      options.stdout_file = dir / "tm" / "log";
+      const ToolRun run = RunTool(options);
+      return std::optional<Ending>({run.exit_code, WithoutOffset(run.out), TreeOf(dir / out)});
+    };
+    const std::optional<Ending> one_at_a_time = run_on_disk(kOneAtATime);
+    if (!one_at_a_time)
+      GTEST_SKIP() << kCannotMount;
+    log_cut = log_cut || (one_at_a_time->exit_code == 1 &&
+                          !one_at_a_time->output.ends_with("Stream write error.\r\n"));
+    ASSERT_EQ(run_on_disk(ToolPath()), one_at_a_time);
+  }
+  EXPECT_TRUE(log_cut) << "the disk never ran full for the log";
+}
+
+}  // namespace
+}  // namespace e2e
