@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "tallowmere/platform/fd_posix.h"
 #include "tallowmere/platform/unnamed_file_posix.h"
 
 namespace tallowmere::posix {
@@ -25,11 +24,12 @@ std::string ProcNameOf(int fd) {
 }  // namespace
 
 int OpenUnnamedBeside(const std::string& path) {
-  Fd fd(::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode));
-  // Without /proc the file could never be named.
-  if (!fd.valid() || ::access(ProcNameOf(fd.get()).c_str(), F_OK) != 0)
+  // Without /proc a file without a name could never be named. Asked once: a
+  // process keeps the /proc it started with.
+  static const bool proc_names_files = ::access("/proc/self/fd", X_OK) == 0;
+  if (!proc_names_files)
     return -1;
-  return fd.release();
+  return ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
 }
 
 bool NameUnnamed(int fd, const std::string& path) {
