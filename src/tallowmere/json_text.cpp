@@ -12,42 +12,49 @@ bool IsContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
-// The code point of the valid UTF-8 sequence at text[i], advancing i past it;
-// U+FFFD for one byte that starts no valid sequence (overlong forms and
+// How a UTF-8 sequence that starts with `lead` goes on: its length, the bits
+// of the lead byte that are the code point's, and the least code point it may
+// spell (a smaller one is an overlong form). Length 0 for no valid lead byte.
+struct SequenceStart {
+  std::size_t length = 0;
+  unsigned char lead_bits = 0;
+  char32_t lowest = 0;
+};
+
+SequenceStart StartOf(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return {2, 0x1F, 0x80};
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return {3, 0x0F, 0x800};
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return {4, 0x07, 0x10000};
+  return {};
+}
+
+// The code point of the character at text[i], advancing i past it: U+FFFD,
+// and one byte, where no valid UTF-8 sequence starts (overlong forms and
 // surrogates are not valid).
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto at = [&text](std::size_t k) {
+  const auto byte = [&text](std::size_t k) {
     return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
   };
-  const unsigned char lead = at(i);
-  std::size_t length = 0;
-  char32_t code = 0;
-  char32_t lowest = 0;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, lowest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, lowest = 0x10000;
-  } else {
-    ++i;
-    return kReplacement;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (!IsContinuation(at(i + k))) {
+  if (byte(i) < 0x80)
+    return byte(i++);
+  const SequenceStart start = StartOf(byte(i));
+  char32_t code = byte(i) & start.lead_bits;
+  for (std::size_t k = 1; k < start.length; ++k) {
+    if (!IsContinuation(byte(i + k))) {
       ++i;
       return kReplacement;
     }
-    code = code << 6 | (at(i + k) & 0x3F);
+    code = code << 6 | (byte(i + k) & 0x3F);
   }
-  if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+  if (start.length == 0 || code < start.lowest || code > 0x10FFFF ||
+      (code >= 0xD800 && code <= 0xDFFF)) {
     ++i;
     return kReplacement;
   }
-  i += length;
+  i += start.length;
   return code;
 }
 
