@@ -61,6 +61,13 @@ generated_archives() {
   { archives; columns against | sed -n 's/^tool on //p'; } | awk '!seen[$0]++'
 }
 
+# How each archive's rows run the tool, each once: "tool" for a run that
+# extracts, "tool OPTIONS" for one with the row's options (--list).
+tools_of() {
+  columns archive tool |
+    awk -F'\t' -v a="$1" '$1 == a { name = $2 == "-" ? "tool" : "tool " $2; if (!seen[name]++) print name }'
+}
+
 # What each archive's rows compare the tool with, each once.
 baselines_of() { columns archive against | awk -F'\t' -v a="$1" '$1 == a && !seen[$2]++ { print $2 }'; }
 
@@ -250,6 +257,7 @@ command_of() {
   manifest=${file%.ras}.txt
   case $baseline in
     tool) echo "$TOOL $path $OUT/" ;;
+    "tool -"*) echo "$TOOL ${baseline#tool } $path $OUT/" ;;
     tool@*) echo "$(tool_of "${baseline#tool@}") $path $OUT/" ;;
     "tool on "*) echo "$TOOL ${PATH_OF[$(file_of "${baseline#tool on }")]} $OUT/" ;;
     cp) echo "cp $path $OUT/" ;;
@@ -266,7 +274,7 @@ command_of() {
 # fastest carver is the three carvers), and the tool of BENCH_BEFORE.
 timed_names() {
   local baseline
-  echo tool
+  tools_of "$1"
   while read -r baseline; do
     if [ "$baseline" = "fastest carver" ]; then
       printf '%s\n' "${CARVERS[@]}"
@@ -306,15 +314,15 @@ measure() {
 peak_rss() {
   local archive=$1 state=$2 program status path
   path=${PATH_OF[$(file_of "$archive")]}
-  for program in tool ${BEFORE:+"tool@$BEFORE"}; do
+  while read -r program; do
     rm -rf "$OUT" && mkdir -p "$OUT"
     status=0
     /usr/bin/time -f '%M' -o "$WORK/time.txt" $(command_of "$program" "$archive") \
-      > "$WORK/tool-output.txt" 2>&1 || status=$?
+      < /dev/null > "$WORK/tool-output.txt" 2>&1 || status=$?
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$archive" "$state" "$program" "$(tail -1 "$WORK/time.txt")" \
       "$status" "$(tr -d '\r' < "$WORK/tool-output.txt" | grep -m1 -o 'Exception [A-Za-z]*' || true)" \
       >> "$RESULTS/rss.tsv"
-  done
+  done < <(tools_of "$archive"; [ -z "$BEFORE" ] || echo "tool@$BEFORE")
 }
 
 # check_waves ARCHIVE: the tool and the archive's carvers once more, each into

@@ -113,10 +113,15 @@ def meets(ratio, target):
     raise ValueError(f"unknown target {target}")
 
 
-def rss_cell(rss, archive, state):
-    """The tool's peak memory, and whether it stayed within the limit and the
-    run ended well."""
-    run = rss.get((archive, state, "tool"))
+def tool_name(row):
+    """How the row runs the tool: "tool", or "tool" and its options."""
+    return "tool" if row.get("tool", "-") == "-" else "tool " + row["tool"]
+
+
+def rss_cell(rss, archive, state, name="tool"):
+    """The tool's peak memory, run as `name`, and whether it stayed within the
+    limit and the run ended well."""
+    run = rss.get((archive, state, name))
     if run is None:
         return "-", False
     kib, status = int(run["peak_kib"]), int(run["status"])
@@ -153,14 +158,14 @@ def main_table(table, times, rss, checks, divisor, before):
 
 def main_row(row, state, times, rss, checks, divisor, before):
     group = group_of(row["archive"], state)
-    tool = median(times, group, "tool")
+    tool = median(times, group, tool_name(row))
     floor = median(times, group, row["against"])
     cells = [row["row"], archive_label(row["archive"], divisor), state]
     if tool is None or floor is None:
         missing = ["-", against_label(row["against"], divisor), "-", "-", row["target"], "-"]
         return cells + missing + (["-", "-"] if before else []) + ["not run"]
     ratio = tool / floor
-    memory, memory_ok = rss_cell(rss, row["archive"], state)
+    memory, memory_ok = rss_cell(rss, row["archive"], state, tool_name(row))
     cells += [f"{tool:.3f} s", against_label(row["against"], divisor), f"{floor:.3f} s",
               f"{ratio:.3f}", row["target"], memory]
     verdicts = [("time", meets(ratio, row["target"])), ("RSS", memory_ok)]

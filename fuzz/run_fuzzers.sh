@@ -30,9 +30,11 @@ cmake --preset fuzz
 cmake --build --preset fuzz --parallel 2
 
 # Each target with the longest input it is given: room for arguments of 4096
-# characters, for reports past the 1023-character cut, for archives of a few
-# thousand bytes, for archives of a few hundred written both ways.
-targets=(command_line:4200 failure_report:2400 wave_scanner:8192 waves_at_once:1024)
+# characters, for reports past the 1023-character cut, for waves of a few
+# hundred chunks, for archives of a few thousand bytes, for archives of a few
+# hundred written both ways.
+targets=(command_line:4200 failure_report:2400 wave_format:4096 wave_scanner:8192
+         waves_at_once:1024)
 
 mkdir -p "$build/findings"
 pids=()

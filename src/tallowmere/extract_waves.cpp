@@ -12,12 +12,6 @@
 namespace tallowmere {
 namespace {
 
-[[noreturn]] void RaiseReadFailure(ReadOutcome outcome) {
-  if (outcome == ReadOutcome::kCutShort)
-    RaiseArchiveCutShort();
-  RaiseReadError();
-}
-
 void PrintSummary(const ExtractionTotals& totals, console::Console& console) {
   console.out.WriteLine({});
   console::WriteCentered(console, SummaryLine(totals.wave_count, totals.total_bytes),
@@ -29,7 +23,7 @@ void PrintSummary(const ExtractionTotals& totals, console::Console& console) {
 // waves written. The archive is closed on return.
 ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clock,
                               console::Console& console, const WaveWriting& writing,
-                              std::uint64_t title_slice) {
+                              std::uint64_t title_slice, const WaveSet& only) {
   const std::unique_ptr<Archive> opened = LoadArchive(run.archive_path, files, console);
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
@@ -40,6 +34,7 @@ ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clo
   title.Show(1);
   WaveSequence waves(archive, run.wave_prefix, console, title, writing);
   WaveScanner scanner(archive.Size());
+  std::uint64_t number = 0;
   while (!scanner.Done()) {
     const ArchiveView window = archive.View(scanner.NextOffset(), kHeaderLength);
     if (window.outcome != ReadOutcome::kRead) {
@@ -52,10 +47,15 @@ ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clo
     // the windows end: the clock is looked at in the same places however the
     // archive is read (ahead of the scan or as it asks).
     const std::uint64_t to_slice_end = title_slice - scanner.NextOffset() % title_slice;
-    if (const std::optional<FoundWave> wave = scanner.Next(window.bytes, to_slice_end)) {
+    const std::optional<FoundWave> wave = scanner.Next(window.bytes, to_slice_end);
+    // A wave left out keeps its number from the others, and shows nothing
+    // beyond the scan's position.
+    if (wave)
+      ++number;
+    if (wave && only.Contains(number)) {
       // A failed wave leaves its header's position in the title.
-      waves.Found(wave->offset, wave->length, scanner.LastExamined());
-    } else if (scanner.NextOffset() % title_slice == 0) {
+      waves.Found(number, wave->offset, wave->length, scanner.LastExamined());
+    } else if (wave || scanner.NextOffset() % title_slice == 0) {
       waves.Offer(scanner.LastExamined());
     }
     waves.ReportWritten();
@@ -68,10 +68,13 @@ ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clo
 
 }  // namespace
 
-std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
-                                     console::Console& console) {
-  console.out.WriteText(ReadingArchiveLine(Shown(console.host, path)));
+void RaiseReadFailure(ReadOutcome outcome) {
+  if (outcome == ReadOutcome::kCutShort)
+    RaiseArchiveCutShort();
+  RaiseReadError();
+}
 
+std::unique_ptr<Archive> OpenArchive(const std::string& path, FileSystem& files) {
   OpenedArchive opened = files.OpenArchive(path);
   switch (opened.failure) {
     case OpenFailure::kNone:
@@ -83,15 +86,22 @@ std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
     case OpenFailure::kReadFailed:
       RaiseReadError();
   }
-
-  console.out.WriteLine(LoadedLine(opened.archive->Size()));
   return std::move(opened.archive);
+}
+
+std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
+                                     console::Console& console) {
+  console.out.WriteText(ReadingArchiveLine(Shown(console.host, path)));
+  std::unique_ptr<Archive> archive = OpenArchive(path, files);
+  console.out.WriteLine(LoadedLine(archive->Size()));
+  return archive;
 }
 
 ExtractionTotals ExtractWaves(const RunState& run, FileSystem& files, Clock& clock,
                               console::Console& console, const WaveWriting& writing,
-                              std::uint64_t title_slice) {
-  const ExtractionTotals totals = ScanAndWrite(run, files, clock, console, writing, title_slice);
+                              std::uint64_t title_slice, const WaveSet& only) {
+  const ExtractionTotals totals =
+      ScanAndWrite(run, files, clock, console, writing, title_slice, only);
   PrintSummary(totals, console);
   return totals;
 }

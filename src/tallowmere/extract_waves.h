@@ -10,6 +10,7 @@
 #include "tallowmere/system/clock.h"
 #include "tallowmere/system/file_system.h"
 #include "tallowmere/wave_sequence.h"
+#include "tallowmere/wave_set.h"
 
 namespace tallowmere {
 
@@ -29,16 +30,24 @@ struct ArchiveRange {
 /// few milliseconds of scanning at memory speed.
 constexpr std::uint64_t kTitleSlice = std::uint64_t{1} << 20;
 
-/// Opens the archive at run.archive_path, writes every RIFF WAVE file in it as
-/// run.wave_prefix + "waveN.wav", reporting each on the console and the scan
-/// position in the title, and ends with the summary of the totals it returns.
+/// Opens the archive at run.archive_path, writes every RIFF WAVE file in it
+/// whose number `only` holds as run.wave_prefix + "waveN.wav", reporting each
+/// on the console and the scan position in the title, and ends with the
+/// summary of the totals it returns. Waves left out keep their numbers to the
+/// others and show nothing.
 /// The archive is closed before the summary. Failures are raised. Several
 /// waves are written at once as `writing` says, with what one at a time shows
 /// and leaves (WaveSequence). The title is offered the scan's position at the
 /// end of every `title_slice` positions.
 ExtractionTotals ExtractWaves(const RunState& run, FileSystem& files, Clock& clock,
                               console::Console& console, const WaveWriting& writing = {},
-                              std::uint64_t title_slice = kTitleSlice);
+                              std::uint64_t title_slice = kTitleSlice, const WaveSet& only = {});
+
+/// Opens the archive at `path`; raises the failure to open it.
+std::unique_ptr<Archive> OpenArchive(const std::string& path, FileSystem& files);
+
+/// Raises the failure of a read of the archive that did not end in kRead.
+[[noreturn]] void RaiseReadFailure(ReadOutcome outcome);
 
 /// Opens the archive at `path`, reporting it and its size on the console.
 std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,

@@ -72,6 +72,10 @@ std::string CannotCreateDirectoryDetail(std::string_view directory) {
   return Cat("\tCannot create output directory. - ", directory);
 }
 
+std::string UsageErrorDetail(std::string_view detail, std::string_view value) {
+  return value.empty() ? Cat("\t", detail) : Cat("\t", detail, " - ", value);
+}
+
 std::string CannotOpenFileMessage(std::string_view path) {
   return Cat("Cannot open file ", path);
 }

@@ -43,6 +43,9 @@ std::string FileNotFoundDetail(std::string_view archive_path);
 /// "\tCannot create output directory. - DIRECTORY" (error 03).
 std::string CannotCreateDirectoryDetail(std::string_view directory);
 
+/// "\tDETAIL - VALUE" under "Error (usage):", or "\tDETAIL" without a value.
+std::string UsageErrorDetail(std::string_view detail, std::string_view value);
+
 // Failure messages, the second line of the fatal report.
 
 /// "Cannot open file PATH" (EFOpenError).

@@ -2,12 +2,15 @@
 
 #include <new>
 #include <optional>
+#include <variant>
 
 #include "tallowmere/command_line.h"
 #include "tallowmere/extract_waves.h"
 #include "tallowmere/failure.h"
 #include "tallowmere/fatal_report.h"
 #include "tallowmere/lines.h"
+#include "tallowmere/list_waves.h"
+#include "tallowmere/options.h"
 #include "tallowmere/run_state.h"
 #include "tallowmere/shown_value.h"
 #include "tallowmere/texts.h"
@@ -58,11 +61,10 @@ void ReportError(Console& console, std::string_view heading, std::string_view de
   console::WriteColored(console, detail, console::kBrightRed, true);
 }
 
-// The checks before extraction, in this order: the archive's extension, its
-// existence, then the output directory, found or else made. False once one of
-// them has reported its coded error.
-bool CheckArguments(const RunState& run, const PathStyle& paths, FileSystem& files,
-                    Console& console) {
+// The checks of the archive: its extension, then its existence. False once
+// one of them has reported its coded error.
+bool CheckArchive(const RunState& run, const PathStyle& paths, FileSystem& files,
+                  Console& console) {
   if (ExtensionOf(run.archive_path, paths) != texts::kArchiveExtension) {
     ReportError(console, texts::kError01, NotRasFileDetail(Shown(console.host, run.archive_path)));
     return false;
@@ -72,12 +74,53 @@ bool CheckArguments(const RunState& run, const PathStyle& paths, FileSystem& fil
                 FileNotFoundDetail(Shown(console.host, run.archive_path)));
     return false;
   }
+  return true;
+}
+
+// The checks before extraction, in this order: the archive's extension, its
+// existence, then the output directory, found or else made. False once one of
+// them has reported its coded error.
+bool CheckArguments(const RunState& run, const PathStyle& paths, FileSystem& files,
+                    Console& console) {
+  if (!CheckArchive(run, paths, files, console))
+    return false;
   const std::optional<std::string>& directory = run.directory;
   if (directory && !files.DirectoryExists(*directory) && !files.MakeDirectory(*directory)) {
     ReportError(console, texts::kError03,
                 CannotCreateDirectoryDetail(Shown(console.host, *directory)));
     return false;
   }
+  return true;
+}
+
+void PrintOptions(Console& console) {
+  console.out.WriteLine({});
+  console.out.WriteLine({});
+  console::WriteCentered(console, texts::kOptionsHeading, console::kGreen);
+  console.out.WriteLine({});
+  for (std::string_view line : texts::kOptionLines)
+    console.out.WriteLine(line);
+}
+
+// A list shows no banner, only the checks of the archive and the list; it
+// neither tests nor makes the output directory, whose name it only shows.
+bool CheckAndList(const Options& options, const PathStyle& paths, FileSystem& files, Clock& clock,
+                  Console& console) {
+  const RunState run = ParseRunState(options.arguments, paths);
+  if (!CheckArchive(run, paths, files, console))
+    return false;
+  ListWaves(run, options.only, options.json ? ListStyle::kJson : ListStyle::kTable, files, clock,
+            console);
+  return true;
+}
+
+bool CheckAndExtract(const Options& options, const PathStyle& paths, FileSystem& files,
+                     Clock& clock, Console& console, const WaveWriting& writing) {
+  PrintBanner(console);
+  const RunState run = ParseRunState(options.arguments, paths);
+  if (!CheckArguments(run, paths, files, console))
+    return false;
+  ExtractWaves(run, files, clock, console, writing, kTitleSlice, options.only);
   return true;
 }
 
@@ -96,20 +139,34 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
     console.out.Close();
     return 0;
   }
-  console.host.SetTitle(texts::kTitle);
+  std::optional<Options> options;
+  if (!args.empty() && request == Request::kRun) {
+    auto read = ReadOptions(args);
+    if (const auto* error = std::get_if<UsageError>(&read)) {
+      // Before anything else is shown or touched: the command line is wrong.
+      ReportError(console, texts::kUsageError,
+                  UsageErrorDetail(error->detail, Shown(console.host, error->value)));
+      console.out.Close();
+      return kCodedErrorStatus;
+    }
+    options = std::get<Options>(std::move(read));
+  }
+
+  if (!options || !options->list)
+    console.host.SetTitle(texts::kTitle);
   console.host.ShowCursor(false);
-  PrintBanner(console);
 
   int status = 0;
-  if (args.empty() || request == Request::kHelp) {
+  if (!options) {
+    PrintBanner(console);
     PrintUsage(console);
+    if (request == Request::kHelp)
+      PrintOptions(console);
   } else {
-    const RunState run = ParseRunState(args, paths);
-    if (CheckArguments(run, paths, files, console)) {
-      ExtractWaves(run, files, clock, console, writing);
-    } else {
+    const bool done = options->list ? CheckAndList(*options, paths, files, clock, console)
+                                    : CheckAndExtract(*options, paths, files, clock, console, writing);
+    if (!done)
       status = kCodedErrorStatus;
-    }
   }
 
   // A user's terminal is never left without a cursor.

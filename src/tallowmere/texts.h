@@ -48,6 +48,40 @@ inline constexpr std::string_view kSourceOnDemand = "   Source codes may be sent
 inline constexpr std::string_view kAuthorName = "   Quillfen Works";
 inline constexpr std::string_view kAuthorContact = "   quillfen@example.org";
 
+// What --help adds after the usage screen: the options, which come before
+// ras_file.
+inline constexpr std::string_view kOptionsHeading =
+    "<********************* Options **********************>";
+inline constexpr std::string_view kOptionLines[] = {
+    "   -l, --list   List the waves a run would write, and write nothing.",
+    "   --json       With --list: one JSON object per wave, then one of the totals.",
+    "   --only SET   Write (or list) only the waves numbered in SET, such as 3,7-12.",
+    "   --           Ends the options, which come before ras_file.",
+};
+
+// A command line whose options make no sense: the heading, then one of the
+// details (lines.h adds the argument at fault).
+inline constexpr std::string_view kUsageError = "Error (usage):";
+inline constexpr std::string_view kOnlyMissingDetail =
+    "--only needs a set of wave numbers, such as 3,7-12.";
+inline constexpr std::string_view kOnlyEmptyDetail = kOnlyMissingDetail;
+inline constexpr std::string_view kOnlyMalformedDetail =
+    "--only takes wave numbers from 1 and ranges N-M, separated by commas, such as 3,7-12.";
+inline constexpr std::string_view kOnlyBackwardsDetail =
+    "--only takes a range from its lower number to its higher, such as 7-12.";
+inline constexpr std::string_view kOnlyTwiceDetail = "--only is given more than once.";
+inline constexpr std::string_view kJsonWithoutListDetail = "--json goes with --list.";
+inline constexpr std::string_view kNoArchiveDetail = "No ras_file after the options.";
+
+// The list of --list: its column headings, in order.
+inline constexpr std::string_view kListColumns[] = {
+    "#", "offset", "bytes", "end", "format", "channels", "rate", "bits", "duration", "name",
+};
+inline constexpr std::string_view kWhole = "whole";
+inline constexpr std::string_view kCut = "cut";
+// A value the wave does not give.
+inline constexpr std::string_view kNoValue = "-";
+
 // Extraction.
 inline constexpr std::string_view kScanning =
     "Scanning (this may take up to 5 minutes depending to file size)...";

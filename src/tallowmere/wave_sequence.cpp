@@ -55,9 +55,10 @@ WaveSequence::~WaveSequence() {
     console_.out.WhenOutOfRoom({});
 }
 
-void WaveSequence::Found(std::uint64_t offset, std::uint64_t length, std::uint64_t title_position) {
+void WaveSequence::Found(std::uint64_t number, std::uint64_t offset, std::uint64_t length,
+                         std::uint64_t title_position) {
   auto wave = std::make_unique<Pending>();
-  wave->number = wave_count_ + pending_.size() + 1;
+  wave->number = number;
   wave->path = prefix_ + WaveFileName(wave->number);
   wave->offset = offset;
   wave->length = length;

@@ -60,9 +60,10 @@ class WaveSequence {
   WaveSequence(const WaveSequence&) = delete;
   WaveSequence& operator=(const WaveSequence&) = delete;
 
-  /// A wave the scan found: `length` bytes at `offset`, with `title_position`
-  /// the position its title shows.
-  void Found(std::uint64_t offset, std::uint64_t length, std::uint64_t title_position);
+  /// Wave `number` (the N of its waveN.wav), which the scan found: `length`
+  /// bytes at `offset`, with `title_position` the position its title shows.
+  void Found(std::uint64_t number, std::uint64_t offset, std::uint64_t length,
+             std::uint64_t title_position);
   /// The scan's offer of a position for the title.
   void Offer(std::uint64_t position);
   /// Reports the oldest waves that are written, without waiting.

@@ -129,16 +129,25 @@ std::string FirstDifference(const Tree& expected, const Tree& actual) {
 std::string ExtractionOutput(std::string_view archive_shown, std::uint64_t archive_size,
                              std::string_view shown_dir,
                              const std::vector<std::uint64_t>& wave_lengths) {
+  std::vector<NumberedWave> waves;
+  for (std::size_t i = 0; i < wave_lengths.size(); ++i)
+    waves.push_back({i + 1, wave_lengths[i]});
+  return NumberedExtractionOutput(archive_shown, archive_size, shown_dir, waves);
+}
+
+std::string NumberedExtractionOutput(std::string_view archive_shown, std::uint64_t archive_size,
+                                     std::string_view shown_dir,
+                                     const std::vector<NumberedWave>& waves) {
   std::string out = "Reading archive " + std::string(archive_shown) + "... Done, loaded " +
                     std::to_string(archive_size / 1024) + " kb.\r\n" +
                     "Scanning (this may take up to 5 minutes depending to file size)...\r\n\r\n";
   std::uint64_t total = 0;
-  for (std::size_t i = 0; i < wave_lengths.size(); ++i) {
-    out += "Writing wave file to " + std::string(shown_dir) + "wave" + std::to_string(i + 1) +
-           ".wav... Done, " + std::to_string(wave_lengths[i] / 1024) + " kb.\r\n";
-    total += wave_lengths[i];
+  for (const NumberedWave& wave : waves) {
+    out += "Writing wave file to " + std::string(shown_dir) + "wave" + std::to_string(wave.number) +
+           ".wav... Done, " + std::to_string(wave.length / 1024) + " kb.\r\n";
+    total += wave.length;
   }
-  out += "\r\nTotal " + std::to_string(wave_lengths.size()) + " files extracted. About " +
+  out += "\r\nTotal " + std::to_string(waves.size()) + " files extracted. About " +
          std::to_string(total / 1024) + " kb total size.\r\n\r\n";
   return out;
 }

@@ -67,6 +67,17 @@ std::string ExtractionOutput(std::string_view archive_shown, std::uint64_t archi
                              std::string_view shown_dir,
                              const std::vector<std::uint64_t>& wave_lengths);
 
+/// A wave an extraction writes: its number (the N of waveN.wav) and length.
+struct NumberedWave {
+  std::uint64_t number;
+  std::uint64_t length;
+};
+
+/// The same for an extraction that writes only `waves`, numbered as they are.
+std::string NumberedExtractionOutput(std::string_view archive_shown, std::uint64_t archive_size,
+                                     std::string_view shown_dir,
+                                     const std::vector<NumberedWave>& waves);
+
 /// "DIR" + separator, in the platform's form.
 std::string WithSeparator(std::string_view dir);
 

@@ -36,9 +36,21 @@ constexpr std::string_view kUsageScreen =
     "   Quillfen Works\r\n"
     "   quillfen@example.org\r\n";
 
+// What --help adds after the usage screen.
+constexpr std::string_view kOptions =
+    "\r\n"
+    "\r\n"
+    "<********************* Options **********************>\r\n"
+    "\r\n"
+    "   -l, --list   List the waves a run would write, and write nothing.\r\n"
+    "   --json       With --list: one JSON object per wave, then one of the totals.\r\n"
+    "   --only SET   Write (or list) only the waves numbered in SET, such as 3,7-12.\r\n"
+    "   --           Ends the options, which come before ras_file.\r\n";
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;
+  bool help;  // asked for: the options follow the usage screen
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) {
@@ -50,18 +62,19 @@ class UsageTest : public testing::TestWithParam<UsageCase> {};
 TEST_P(UsageTest, BannerAndUsageScreenExitZeroAndTouchNothing) {
   TempFolder dir;
   const ToolRun run = RunIn(dir.path(), GetParam().args);
-  EXPECT_EQ(run.out, std::string(kBanner) + std::string(kUsageScreen));
+  EXPECT_EQ(run.out, std::string(kBanner) + std::string(kUsageScreen) +
+                         (GetParam().help ? std::string(kOptions) : ""));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(Entries(dir.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsageTest,
-                         testing::Values(UsageCase{"NoArguments", {}},
-                                         UsageCase{"OnlyEmptyArguments", {"", "", ""}},
-                                         UsageCase{"LongHelp", {"--help"}},
-                                         UsageCase{"ShortHelp", {"-h"}},
-                                         UsageCase{"QuestionMarkHelp", {"-?"}}),
+                         testing::Values(UsageCase{"NoArguments", {}, false},
+                                         UsageCase{"OnlyEmptyArguments", {"", "", ""}, false},
+                                         UsageCase{"LongHelp", {"--help"}, true},
+                                         UsageCase{"ShortHelp", {"-h"}, true},
+                                         UsageCase{"QuestionMarkHelp", {"-?"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // "/?" asks for help only where the system's own commands take it so; on
@@ -70,7 +83,7 @@ TEST(Usage, SlashQuestionMarkIsHelpOnWindowsOnly) {
   TempFolder dir;
   const ToolRun run = RunIn(dir.path(), {"/?"});
   const std::string expected = IsWindows()
-                                   ? std::string(kUsageScreen)
+                                   ? std::string(kUsageScreen) + std::string(kOptions)
                                    : "Error (01):\r\n\tFile is not valid RAS file! - /?\r\n";
   EXPECT_EQ(run.out, std::string(kBanner) + expected);
   EXPECT_EQ(run.exit_code, IsWindows() ? 0 : 2);

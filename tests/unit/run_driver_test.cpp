@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -60,9 +61,13 @@ TEST_P(RunDriverTest, ChecksTheArgumentsThenExtractsOrReportsACodedError) {
                 HasSubstr("Writing wave file to " + c.wave + "... Done, 0 kb.\r\n"));
   }
   EXPECT_EQ(platform.files.files, files_after);
-  // Whichever way it ended, the cursor is back.
-  ASSERT_FALSE(platform.host.log.empty());
-  EXPECT_EQ(platform.host.log.back(), "cursor shown");
+  // Whichever way it ended, the cursor is back (a usage error never hid it).
+  const auto cursor =
+      std::find_if(platform.host.log.rbegin(), platform.host.log.rend(),
+                   [](const std::string& entry) { return entry.starts_with("cursor"); });
+  if (cursor != platform.host.log.rend()) {
+    EXPECT_EQ(*cursor, "cursor shown");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +157,41 @@ INSTANTIATE_TEST_SUITE_P(
                             .paths = kWindows,
                             .args = {"a.ras", "c:/music/"},
                             .directories = {"c:/music/"},
-                            .wave = "c:/music/wave1.wav"}),
+                            .wave = "c:/music/wave1.wav"},
+                    // Options, in front of the archive.
+                    RunCase{.name = "ArchiveNamedLikeAnOptionIsAnArchive",
+                            .paths = kPosix,
+                            .args = {"-x.ras"},
+                            .status = 2,
+                            .red = "Error (02):\r\n\tFile is not found. - -x.ras\r\n"},
+                    RunCase{.name = "OnlyWritesTheWavesOfItsSet",
+                            .paths = kPosix,
+                            .args = {"--only", "1", "a.ras", "out"},
+                            .made = {"out"},
+                            .wave = "out/wave1.wav"},
+                    RunCase{.name = "OnlyLeavesOutTheOthers",
+                            .paths = kPosix,
+                            .args = {"--only", "2-9", "a.ras", "out"},
+                            .made = {"out"}},
+                    RunCase{.name = "ListNeitherWritesNorMakesADirectory",
+                            .paths = kPosix,
+                            .args = {"--list", "a.ras", "out"}},
+                    RunCase{.name = "ListChecksTheArchiveAsARunDoes",
+                            .paths = kPosix,
+                            .args = {"-l", "a.txt", "out"},
+                            .status = 2,
+                            .red = "Error (01):\r\n\tFile is not valid RAS file! - a.txt\r\n"},
+                    RunCase{.name = "MalformedSetIsAUsageErrorBeforeAnyCheck",
+                            .paths = kPosix,
+                            .args = {"--only", "3,", "missing.txt", "out"},
+                            .status = 2,
+                            .red = "Error (usage):\r\n\t--only takes wave numbers from 1 and "
+                                   "ranges N-M, separated by commas, such as 3,7-12. - 3,\r\n"},
+                    RunCase{.name = "JsonWithoutListIsAUsageError",
+                            .paths = kPosix,
+                            .args = {"--json", "a.ras", "out"},
+                            .status = 2,
+                            .red = "Error (usage):\r\n\t--json goes with --list.\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunProcess, AnyOtherFailureEndsInTheReportOnTheOpenLineAndStatusOne) {
@@ -311,16 +350,48 @@ INSTANTIATE_TEST_SUITE_P(
                     RequestCase{"NoArguments", kPosix, {}, Request::kRun}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RunProcess, HelpShowsTheBannerAndUsageScreenLikeNoArguments) {
+TEST(RunProcess, HelpShowsTheBannerAndUsageScreenLikeNoArgumentsThenTheOptions) {
   fakes::FakePlatform without_arguments;
   ASSERT_EQ(RunProcess(without_arguments), 0);
   fakes::FakePlatform platform;
   platform.arguments = {"--help"};
 
   EXPECT_EQ(RunProcess(platform), 0);
-  EXPECT_EQ(platform.output.All(), without_arguments.output.All());
-  EXPECT_THAT(platform.output.All(), HasSubstr("USAGE: tallowmere.exe [ras_file]"));
+  const std::string usage = without_arguments.output.All();
+  EXPECT_THAT(usage, HasSubstr("USAGE: tallowmere.exe [ras_file]"));
+  EXPECT_THAT(usage, testing::Not(HasSubstr("--list")));
+  ASSERT_THAT(platform.output.All(), testing::StartsWith(usage));
+  EXPECT_EQ(platform.output.All().substr(usage.size()),
+            "\r\n\r\n<********************* Options **********************>\r\n\r\n"
+            "   -l, --list   List the waves a run would write, and write nothing.\r\n"
+            "   --json       With --list: one JSON object per wave, then one of the totals.\r\n"
+            "   --only SET   Write (or list) only the waves numbered in SET, such as 3,7-12.\r\n"
+            "   --           Ends the options, which come before ras_file.\r\n");
   EXPECT_EQ(platform.host.titles, without_arguments.host.titles);
+}
+
+TEST(RunProcess, ListShowsNoBannerOnlyTheTableWithItsProgressInTheTitle) {
+  fakes::FakePlatform platform;
+  platform.arguments = {"--list", "a.ras"};
+  platform.files.files["a.ras"] = kArchive;
+
+  EXPECT_EQ(RunProcess(platform), 0);
+  EXPECT_THAT(platform.output.In(console::kGreen), HasSubstr("#  offset  bytes"));
+  EXPECT_THAT(platform.output.All(), testing::Not(HasSubstr("Quillfen")));
+  EXPECT_THAT(platform.output.All(), HasSubstr("wave1.wav\r\n"));
+  ASSERT_FALSE(platform.host.titles.empty());
+  EXPECT_EQ(platform.host.titles.front(), ProgressTitle(1, kArchive.size()));
+}
+
+TEST(RunProcess, UsageErrorShowsNothingElse) {
+  fakes::FakePlatform platform;
+  platform.arguments = {"--only", "9-3", "a.ras"};
+
+  EXPECT_EQ(RunProcess(platform), 2);
+  EXPECT_EQ(platform.output.All(),
+            "Error (usage):\r\n\t--only takes a range from its lower number to its higher, such "
+            "as 7-12. - 9-3\r\n");
+  EXPECT_TRUE(platform.host.titles.empty());
 }
 
 TEST(RunProcess, VersionIsOneLineAndNothingElse) {

@@ -1,0 +1,33 @@
+#ifndef TALLOWMERE_LIST_WAVES_H_
+#define TALLOWMERE_LIST_WAVES_H_
+
+#include <cstdint>
+
+#include "_console/console_ops.h"
+#include "tallowmere/extract_waves.h"
+#include "tallowmere/list_rows.h"
+#include "tallowmere/run_state.h"
+#include "tallowmere/system/clock.h"
+#include "tallowmere/system/file_system.h"
+#include "tallowmere/wave_set.h"
+
+namespace tallowmere {
+
+/// How the list is printed.
+enum class ListStyle {
+  kTable,  // aligned under a heading row on a console, tab-separated elsewhere
+  kJson,   // one JSON object per wave, then one of the totals
+};
+
+/// Lists the waves a run on `run` would write, those whose number `only`
+/// holds, in order, each with what its own "fmt " and "data" chunks tell, then
+/// the totals it returns; writes no file and makes no folder. The scan is the
+/// run's, with its progress in the title; of each wave only the heads of its
+/// chunks are read. Failures are raised as in a run.
+ListTotals ListWaves(const RunState& run, const WaveSet& only, ListStyle style, FileSystem& files,
+                     Clock& clock, console::Console& console,
+                     std::uint64_t title_slice = kTitleSlice);
+
+}  // namespace tallowmere
+
+#endif  // TALLOWMERE_LIST_WAVES_H_
