@@ -3,8 +3,9 @@
 // limit, signals at any moment, a folder that refuses removals, changes or
 // disappears while the tool runs, a small disk shared by the log and the
 // waves. The tool is held to its own one-at-a-time build
-// (tallowmere_one_at_a_time) or to what the archive holds. Linux only; the
-// file systems are mounted for the test, which needs root.
+// (tallowmere_one_at_a_time) or to what the archive holds. POSIX only; the
+// file systems are mounted for the test, which needs root and Linux's tools.
+// The portable build, which writes one wave at a time, is held to the same.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -148,8 +149,6 @@ int WavesInOrder(const fs::path& folder, const Archive& archive, std::string* wh
 bool Skipped(std::string* why) {
   if (IsWindows())
     *why = "the faults of a POSIX system";
-  else if (!TALLOWMERE_LINUX_CALLS)
-    *why = "the portable build writes one wave at a time";
   else if (ToolIsEmulated())
     *why = "QEMU answers /proc and the limits a program sets for its children itself";
   return !why->empty();
