@@ -11,6 +11,7 @@
 #include "tallowmere/run_state.h"
 #include "tallowmere/shown_value.h"
 #include "tallowmere/texts.h"
+#include "tallowmere/window_hold.h"
 
 namespace tallowmere {
 namespace {
@@ -120,9 +121,9 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
   return status;
 }
 
-int RunProcess(Platform& platform) {
-  console::StdOut out(platform.StdOutput(), RaiseInOutError);
-  console::Console console{platform.Console(), out};
+namespace {
+
+int RunReportingFailures(Platform& platform, Console& console) {
   try {
     return RunTool(ArgumentsOf(platform.CommandLine()), platform.Paths(), platform.Files(), platform.Time(),
                    console);
@@ -134,6 +135,16 @@ int RunProcess(Platform& platform) {
         EOutOfMemory(std::string(texts::kOutOfMemory), reinterpret_cast<const void*>(&RunProcess)),
         platform.Process(), console, platform.StdError());
   }
+}
+
+}  // namespace
+
+int RunProcess(Platform& platform) {
+  console::StdOut out(platform.StdOutput(), RaiseInOutError);
+  console::Console console{platform.Console(), out};
+  const int status = RunReportingFailures(platform, console);
+  HoldWindowForKey(platform.Window(), out);
+  return status;
 }
 
 }  // namespace tallowmere

@@ -20,7 +20,8 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
             Clock& clock, console::Console& console);
 
 /// The whole process: the run, with every failure it raises ending in the fatal
-/// report. Returns the exit status.
+/// report, then, in a window that closes with the process, a key awaited.
+/// Returns the exit status.
 int RunProcess(Platform& platform);
 
 }  // namespace tallowmere
