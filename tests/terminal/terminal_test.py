@@ -300,7 +300,8 @@ class NoColourTest(unittest.TestCase):
             # A FIFO nobody writes to keeps the tool waiting in its load.
             os.mkfifo(os.path.join(workdir, "x.ras"))
             with TmuxServer(TMUX, workdir, HEIGHT) as server:
-                pane = server.start_tool(["env", "NO_COLOR=1", *TOOL], ["x.ras", "out"], cwd=workdir)
+                pane = server.start_tool(["env", "NO_COLOR=1", *TOOL], ["x.ras", "out"],
+                                         cwd=workdir)
                 pane.wait_for_row("Reading archive x.ras...")
                 running = pane.state()
                 self.assertFalse(running.cursor_visible)

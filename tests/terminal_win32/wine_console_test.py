@@ -288,10 +288,11 @@ class ExplorerStartTest(WineConsoleTest):
             env = dict(os.environ, DISPLAY=display)
             started = subprocess.Popen(
                 [TOOL[0], "explorer", f"/desktop={desktop},800x600", "start", "/wait", "/unix",
-                 TOOL[1], windows_folder + "a.ras", windows_folder + "out\\"], cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                 TOOL[1], windows_folder + "a.ras", windows_folder + "out\\"],
+                cwd=self.workdir, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL)
             try:
-                wait_until(lambda: os.path.exists(written) and os.path.getsize(written) == len(wave),
+                wait_until(lambda: os.path.isfile(written) and os.path.getsize(written) == len(wave),
                            "the run's wave", lambda: f"files: {os.listdir(self.workdir)}",
                            START_SECONDS)
                 # The summary follows the wave at once; a window that did not
