@@ -78,19 +78,21 @@ else()
   set(ENV{SOURCE_DATE_EPOCH} ${TALLOWMERE_SOURCE_DATE_EPOCH})
   string(TIMESTAMP TALLOWMERE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
   set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+  # The package is native (its version has no Debian revision): its one
+  # changelog is named plainly, changelog.gz, not changelog.Debian.gz.
   configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in
-                 ${TALLOWMERE_DEBIAN_DIR}/changelog.Debian @ONLY)
+                 ${TALLOWMERE_DEBIAN_DIR}/changelog @ONLY)
 
   tallowmere_gzip(${CMAKE_BINARY_DIR}/tallowmere.1)
-  tallowmere_gzip(${TALLOWMERE_DEBIAN_DIR}/changelog.Debian)
+  tallowmere_gzip(${TALLOWMERE_DEBIAN_DIR}/changelog)
   add_custom_target(compressed_docs ALL
-    DEPENDS ${CMAKE_BINARY_DIR}/tallowmere.1.gz ${TALLOWMERE_DEBIAN_DIR}/changelog.Debian.gz)
+    DEPENDS ${CMAKE_BINARY_DIR}/tallowmere.1.gz ${TALLOWMERE_DEBIAN_DIR}/changelog.gz)
 
   set(doc_dir ${CMAKE_INSTALL_DOCDIR})
   install(TARGETS tallowmere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_BINARY_DIR}/tallowmere.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${doc_dir})
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} COMPONENT license)
-  install(FILES ${TALLOWMERE_DEBIAN_DIR}/copyright ${TALLOWMERE_DEBIAN_DIR}/changelog.Debian.gz
+  install(FILES ${TALLOWMERE_DEBIAN_DIR}/copyright ${TALLOWMERE_DEBIAN_DIR}/changelog.gz
           DESTINATION ${doc_dir} COMPONENT debian EXCLUDE_FROM_ALL)
 endif()

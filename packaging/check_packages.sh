@@ -6,9 +6,10 @@
 #   - the tarballs, the .debs and the zip hold exactly the files they should,
 #     the licence among them (LICENSE, the Debian copyright file, LICENSE.txt);
 #   - the .debs' control fields, their dependencies computed by dpkg-shlibdeps,
-#     and lintian reports no error on them;
+#     and lintian reports neither an error nor a warning on them;
 #   - the manual page passes groff with warnings as errors, and it and the
-#     Debian changelog are compressed with gzip -9n;
+#     changelog (changelog.gz: the package is native) are compressed with
+#     gzip -9n;
 #   - cmake --install, the unpacked tarballs and the unpacked .debs each give a
 #     tool that extracts a generated sample archive, run from another folder
 #     (the 64-bit ARM ones under qemu-aarch64-static);
@@ -185,8 +186,8 @@ expect_deb() {
   cmp -s <(sed -n '/^Permission/,$p' "$root/LICENSE") \
     <(sed -n '/^ Permission/,$p' "$doc/copyright" | sed 's/^ //; s/^\.$//') ||
     fail "$deb: copyright does not carry LICENSE's text"
-  expect_gzip_9n "$doc/changelog.Debian.gz"
-  zcat "$doc/changelog.Debian.gz" | head -n1 | grep -q "^tallowmere ($version) " ||
+  expect_gzip_9n "$doc/changelog.gz"
+  zcat "$doc/changelog.gz" | head -n1 | grep -q "^tallowmere ($version) " ||
     fail "$deb: the changelog's entry is not for version $version"
   expect_gzip_9n "$unpacked/usr/share/man/man1/tallowmere.1.gz"
 
@@ -194,7 +195,7 @@ expect_deb() {
   local report
   report="$(lintian --allow-root "$deb" 2>&1)" || true
   [[ -z "$report" ]] || printf '%s\n' "$report" | sed 's/^/    /'
-  ! grep -q '^E: ' <<<"$report" || fail "lintian reports errors on $deb"
+  ! grep -q '^[EW]: ' <<<"$report" || fail "lintian reports errors or warnings on $deb"
 }
 
 check "cmake --install puts the binary, the manual page, the README and the licence under the prefix"
@@ -210,7 +211,7 @@ tarball_files=(bin/tallowmere share/man/man1/tallowmere.1.gz share/doc/tallowmer
                share/doc/tallowmere/LICENSE)
 deb_files=(./usr/bin/tallowmere ./usr/share/man/man1/tallowmere.1.gz
            ./usr/share/doc/tallowmere/README.md ./usr/share/doc/tallowmere/copyright
-           ./usr/share/doc/tallowmere/changelog.Debian.gz)
+           ./usr/share/doc/tallowmere/changelog.gz)
 expect_files "$tarball" "$(tar -tzf "$tarball")" "${tarball_files[@]/#/$top/}"
 mkdir "$work/tarball"
 tar -xzf "$tarball" -C "$work/tarball"

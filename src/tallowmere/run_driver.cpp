@@ -14,6 +14,7 @@
 #include "tallowmere/run_state.h"
 #include "tallowmere/shown_value.h"
 #include "tallowmere/texts.h"
+#include "tallowmere/window_hold.h"
 
 namespace tallowmere {
 namespace {
@@ -177,10 +178,9 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
   return status;
 }
 
-int RunProcess(Platform& platform, WaveWriting writing) {
-  writing.threads = &platform.Threads();
-  console::StdOut out(platform.StdOutput(), RaiseInOutError);
-  console::Console console{platform.Console(), out};
+namespace {
+
+int RunReportingFailures(Platform& platform, Console& console, const WaveWriting& writing) {
   try {
     return RunTool(ArgumentsOf(platform.CommandLine()), platform.Paths(), platform.Files(),
                    platform.Time(), console, writing);
@@ -192,6 +192,17 @@ int RunProcess(Platform& platform, WaveWriting writing) {
         EOutOfMemory(std::string(texts::kOutOfMemory), reinterpret_cast<const void*>(&RunProcess)),
         platform.Process(), console, platform.StdError());
   }
+}
+
+}  // namespace
+
+int RunProcess(Platform& platform, WaveWriting writing) {
+  writing.threads = &platform.Threads();
+  console::StdOut out(platform.StdOutput(), RaiseInOutError);
+  console::Console console{platform.Console(), out};
+  const int status = RunReportingFailures(platform, console, writing);
+  HoldWindowForKey(platform.Window(), out);
+  return status;
 }
 
 }  // namespace tallowmere

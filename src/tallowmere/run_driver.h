@@ -22,8 +22,9 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
             Clock& clock, console::Console& console, const WaveWriting& writing = {});
 
 /// The whole process: the run, with every failure it raises ending in the fatal
-/// report, its waves written as `writing` says on the platform's threads.
-/// Returns the exit status.
+/// report, its waves written as `writing` says on the platform's threads,
+/// then, in a window that closes with the process, a key awaited. Returns the
+/// exit status.
 int RunProcess(Platform& platform, WaveWriting writing = {});
 
 }  // namespace tallowmere

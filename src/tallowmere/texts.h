@@ -93,6 +93,9 @@ inline constexpr std::string_view kArchiveCutShort =
 inline constexpr std::string_view kStreamWriteError = "Stream write error";
 inline constexpr std::string_view kOutOfMemory = "Out of memory";
 
+// The last line of a run whose console window closes with it.
+inline constexpr std::string_view kPressAnyKey = "Press any key to close this window.";
+
 // The module the fatal report names when the system cannot tell the
 // executable's file name and the tool was started without one.
 inline constexpr std::string_view kDefaultModuleName = "tallowmere";

@@ -1,10 +1,12 @@
 """What the Python test suites share: a private tmux server whose pane runs
-the tool and is read back as rows of coloured cells, the tool's fixed screen
-texts as a user sees them, a runner for unittest suites, and a collector of
-failed checks for the scripts that report every failure at once.
+the tool and is read back as rows of coloured cells, a bare pseudo-terminal
+read byte for byte, the tool's fixed screen texts as a user sees them, a
+runner for unittest suites, and a collector of failed checks for the scripts
+that report every failure at once.
 
-Used by tests/terminal (the POSIX build in tmux), tests/terminal_win32 (the
-Windows build on Wine's console in tmux) and the package checks.
+Used by tests/terminal (the POSIX build in tmux and on a pseudo-terminal),
+tests/terminal_win32 (the Windows build on Wine's console in tmux) and the
+package checks.
 """
 
 import os
@@ -360,6 +362,54 @@ def wait_until(probe: Callable[[], object], what: str, describe: Callable[[], st
             raise AssertionError(f"timed out after {seconds:g} s waiting for {what}\n"
                                  f"{describe()}")
         time.sleep(POLL_SECONDS)
+
+
+# ---------------------------------------------------------------------------
+# A pseudo-terminal read byte for byte, where a pane would interpret them.
+
+
+class PtyRun(NamedTuple):
+    status: int
+    output: bytes
+
+
+def run_on_pty(command: List[str], cwd: str, env: dict,
+               seconds: float = WAIT_SECONDS) -> PtyRun:
+    """Runs `command` with standard input, output and error on a new
+    pseudo-terminal in raw mode (no line end is translated), and returns every
+    byte it wrote there."""
+    import pty
+    import select
+    import tty
+    controller, terminal = pty.openpty()
+    tty.setraw(terminal)
+    try:
+        process = subprocess.Popen(command, cwd=cwd, env=env, stdin=terminal, stdout=terminal,
+                                   stderr=terminal, start_new_session=True)
+    finally:
+        os.close(terminal)
+    output = bytearray()
+    deadline = time.monotonic() + seconds
+    try:
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                process.kill()
+                raise AssertionError(f"timed out after {seconds:g} s waiting for {command[0]}; "
+                                     f"it wrote {bytes(output)!r}")
+            ready, _, _ = select.select([controller], [], [], left)
+            if not ready:
+                continue
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:  # EIO: every holder of the terminal has gone
+                break
+            if not chunk:
+                break
+            output += chunk
+        return PtyRun(process.wait(timeout=seconds), bytes(output))
+    finally:
+        os.close(controller)
 
 
 # ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The POSIX build in a real terminal (tmux): what the user sees on an 80x24
-screen, the window title and the cursor, during and after a run.
+screen, the window title and the cursor, during and after a run; and on a
+bare pseudo-terminal, the bytes it writes to a terminal that takes no escape
+sequence.
 
 usage: terminal_test.py TOOL MAKE_ARCHIVE [--tmux PATH] [--emulator=WORD...] [unittest names...]
 """
@@ -14,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
-from typing import List
+from typing import List, Optional
 
 # Keeps the source tree free of __pycache__ folders.
 sys.dont_write_bytecode = True
@@ -22,7 +24,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from terminal_support import (BANNER, BRIGHT_RED, BRIGHT_YELLOW, DEFAULT,  # noqa: E402
                               ERROR_CODES, GREEN, HEADINGS, SHELL_TITLE, TITLE, WIDTH,
-                              FinishedRun, TmuxServer, only_row, run_once, run_unittest)
+                              FinishedRun, TmuxServer, only_row, run_on_pty, run_once,
+                              run_unittest)
 
 HEIGHT = 24
 
@@ -269,6 +272,82 @@ class StopAndContinueTest(unittest.TestCase):
                 pane.wait_for_state("the shell's title", lambda state: state.title == SHELL_TITLE)
                 text = "\n".join(row.text for row in pane.rows())
                 self.assertNotIn("Exception", text)
+
+
+class NoColourTest(unittest.TestCase):
+    """NO_COLOR set and not empty: the text keeps the terminal's colours;
+    centring, the title and the cursor are as ever."""
+
+    def test_usage_screen_centred_without_colour(self):
+        # (NO_COLOR's value, the colours the banner is shown in)
+        for value, banner_colours in (("1", {DEFAULT}), ("", {GREEN})):
+            with self.subTest(no_color=value), \
+                    tempfile.TemporaryDirectory(prefix="tallowmere-term-") as workdir:
+                run = run_once(TMUX, ["env", f"NO_COLOR={value}", *TOOL], [], workdir, HEIGHT)
+                for text, column in BANNER_COLUMNS + HEADING_COLUMNS:
+                    row = only_row(run.rows, text)
+                    self.assertEqual(row.first_column(), column, f"{text!r} is not centred")
+                self.assertEqual(only_row(run.rows, BANNER[0]).colours(), banner_colours)
+                if value:
+                    colours = set().union(*(row.colours() for row in run.rows))
+                    self.assertEqual(colours, {DEFAULT}, "colour on a screen without colour")
+                self.assertEqual(run.status, 0)
+                self.assertTrue(run.pane.cursor_visible)
+                self.assertEqual(run.pane.title, SHELL_TITLE)
+
+    def test_title_and_hidden_cursor_while_running(self):
+        with tempfile.TemporaryDirectory(prefix="tallowmere-term-") as workdir:
+            # A FIFO nobody writes to keeps the tool waiting in its load.
+            os.mkfifo(os.path.join(workdir, "x.ras"))
+            with TmuxServer(TMUX, workdir, HEIGHT) as server:
+                pane = server.start_tool(["env", "NO_COLOR=1", *TOOL], ["x.ras", "out"],
+                                         cwd=workdir)
+                pane.wait_for_row("Reading archive x.ras...")
+                running = pane.state()
+                self.assertFalse(running.cursor_visible)
+                self.assertEqual(running.title, TITLE)
+                self.assertEqual(only_row(pane.rows(), BANNER[0]).first_column(),
+                                 BANNER_COLUMNS[0][1])
+                pane.send_keys("C-c")
+                self.assertEqual(pane.wait_for_end(), 128 + signal.SIGINT)
+                self.assertTrue(pane.state().cursor_visible)
+
+
+class DumbTerminalTest(unittest.TestCase):
+    """TERM unset, empty or "dumb": standard output is a terminal that takes
+    no escape sequence. The tool writes there exactly what it writes to a
+    file, except that names from outside are still shown escaped."""
+
+    # A name whose control characters a terminal would act on.
+    HOSTILE = "x\x1b]2;PWNED\x07.ras"
+    SHOWN = "x?]2;PWNED?.ras"
+
+    def run_both_ways(self, term: Optional[str], args: List[str], workdir: str):
+        env = dict(os.environ)
+        env.pop("TERM", None)
+        if term is not None:
+            env["TERM"] = term
+        on_pty = run_on_pty([*TOOL, *args], workdir, env)
+        with open(os.path.join(workdir, "redirected.txt"), "wb") as f:
+            to_file = subprocess.run([*TOOL, *args], cwd=workdir, env=env, stdout=f,
+                                     stdin=subprocess.DEVNULL, timeout=60)
+        with open(os.path.join(workdir, "redirected.txt"), "rb") as f:
+            return on_pty, to_file.returncode, f.read()
+
+    def test_the_bytes_of_a_redirected_run_with_names_escaped(self):
+        for term in ("dumb", "", None):
+            for args in ([], ["present.ras", "out"], [self.HOSTILE]):
+                with self.subTest(term=term, args=args), \
+                        tempfile.TemporaryDirectory(prefix="tallowmere-term-") as workdir:
+                    with open(os.path.join(workdir, "present.ras"), "wb") as f:
+                        f.write(TINY_WAVE)
+                    on_pty, file_status, in_file = self.run_both_ways(term, args, workdir)
+                    self.assertNotIn(b"\x1b", on_pty.output, "an escape sequence on the terminal")
+                    expected = in_file.replace(self.HOSTILE.encode(), self.SHOWN.encode())
+                    self.assertEqual(on_pty.output, expected)
+                    self.assertEqual(on_pty.status, file_status)
+                    if args == [self.HOSTILE]:
+                        self.assertIn(self.HOSTILE.encode(), in_file)  # the file keeps the bytes
 
 
 def main() -> int:

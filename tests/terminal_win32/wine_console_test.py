@@ -2,7 +2,11 @@
 """The Windows build on a real console: Wine's console on a terminal, in a tmux
 pane 80 columns wide, read back from what tmux rendered.
 
-usage: wine_console_test.py --tmux TMUX --wine WINE --tool TALLOWMERE_EXE [unittest names...]
+usage: wine_console_test.py --tmux TMUX --wine WINE --tool TALLOWMERE_EXE
+                            [--xvfb XVFB --xdotool XDOTOOL] [unittest names...]
+
+ExplorerStartTest starts the tool in a console window of its own, which Wine
+shows on an X display: Xvfb gives it one, xdotool presses its key.
 
 The pane's shell outlives the tool (see ToolPane): a dead pane reports its
 cursor as hidden whatever the program left, which would hide the one thing
@@ -12,8 +16,10 @@ checked there.
 import argparse
 import os
 import struct
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from typing import List, Optional, Tuple
 
@@ -34,6 +40,11 @@ END_SECONDS = 300
 
 TMUX = ""
 TOOL: List[str] = []  # Wine, then the .exe
+XVFB = ""
+XDOTOOL = ""
+
+# How long a window that waits for a key is watched before the key is sent.
+HOLD_SECONDS = 5
 
 # Large enough that reading it under Wine takes seconds, so the running tool can
 # be looked at; sparse, so it costs no disk.
@@ -213,13 +224,106 @@ class NamesOutsideTheCodePageTest(WineConsoleTest):
         self.assert_ended(run, progress_title(len(wave) + 7, len(wave) + 8))
 
 
+class NoColourTest(WineConsoleTest):
+    def test_usage_screen_centred_in_the_consoles_own_colours(self):
+        run = run_once(TMUX, ["env", "NO_COLOR=1", *TOOL], [], self.workdir, HEIGHT, START_SECONDS)
+        for line in BANNER + HEADINGS:
+            with self.subTest(line=line):
+                self.assert_centred(run.rows, line, DEFAULT)
+        colours = set().union(*(row.colours() for row in run.rows))
+        self.assertEqual(colours, {DEFAULT}, "colour on a console without colour")
+        self.assert_ended(run, TITLE)
+
+
+class NoKeyFromTheShellTest(WineConsoleTest):
+    def test_started_from_a_shell_it_ends_without_a_prompt(self):
+        # Under Wine the tool is alone on the console a Unix shell gives it, as
+        # it is on one Explorer makes: that must not make it wait.
+        run = run_to_end([], self.workdir)
+        self.assertNotIn("Press any key", screen_text(run.rows))
+        self.assert_ended(run, TITLE)
+
+
+class VirtualDisplay:
+    """An X server of its own (Xvfb), on the first free display number."""
+
+    def __init__(self, xvfb: str):
+        self._xvfb = xvfb
+        self._process: Optional[subprocess.Popen] = None
+
+    def __enter__(self) -> str:
+        read_end, write_end = os.pipe()
+        self._process = subprocess.Popen(
+            [self._xvfb, "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self._process.kill()
+            raise AssertionError(f"{self._xvfb} gave no display")
+        return ":" + number
+
+    def __exit__(self, *exc) -> None:
+        self._process.terminate()
+        self._process.wait(timeout=30)
+
+
+class ExplorerStartTest(WineConsoleTest):
+    """Started the way Explorer starts a program: on a console made for it, in
+    a window of its own. Wine shows that window on an X display; a desktop of
+    the test's own keeps it apart from the console-less desktop of any other
+    Wine program running meanwhile."""
+
+    def test_the_window_waits_for_a_key_after_the_run(self):
+        archive = os.path.join(self.workdir, "a.ras")
+        wave = small_wave_archive(archive)
+        written = os.path.join(self.workdir, "out", "wave1.wav")
+        desktop = f"tallowmere-{os.getpid()}"
+        # Started so, the tool works in its own folder: the archive is given
+        # by its whole path, as a drop on the tool gives it.
+        windows_folder = "Z:" + self.workdir.replace("/", "\\") + "\\"
+        with VirtualDisplay(XVFB) as display:
+            env = dict(os.environ, DISPLAY=display)
+            started = subprocess.Popen(
+                [TOOL[0], "explorer", f"/desktop={desktop},800x600", "start", "/wait", "/unix",
+                 TOOL[1], windows_folder + "a.ras", windows_folder + "out\\"],
+                cwd=self.workdir, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL)
+            try:
+                wait_until(lambda: os.path.isfile(written) and os.path.getsize(written) == len(wave),
+                           "the run's wave", lambda: f"files: {os.listdir(self.workdir)}",
+                           START_SECONDS)
+                # The summary follows the wave at once; a window that did not
+                # wait would be gone well before this.
+                time.sleep(HOLD_SECONDS)
+                self.assertIsNone(started.poll(), "the window closed without waiting for a key")
+                windows = subprocess.run([XDOTOOL, "search", "--name", f"^{desktop}"], env=env,
+                                         capture_output=True, text=True, timeout=30).stdout.split()
+                self.assertTrue(windows, "no window of the test's desktop")
+                subprocess.run([XDOTOOL, "windowfocus", "--sync", windows[0], "key", "space"],
+                               env=env, check=True, timeout=30)
+                started.wait(timeout=START_SECONDS)
+            finally:
+                if started.poll() is None:
+                    started.kill()
+                    started.wait()
+        with open(written, "rb") as f:
+            self.assertEqual(f.read(), wave)
+
+
 def main() -> int:
-    global TMUX, TOOL
+    global TMUX, TOOL, XVFB, XDOTOOL
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tmux", required=True)
     parser.add_argument("--wine", required=True)
     parser.add_argument("--tool", required=True)
+    parser.add_argument("--xvfb", default="", help="for ExplorerStartTest")
+    parser.add_argument("--xdotool", default="", help="for ExplorerStartTest")
     options, unittest_args = parser.parse_known_args()
+    XVFB = options.xvfb
+    XDOTOOL = options.xdotool
     os.environ.setdefault("WINEDEBUG", "-all")
     TMUX = options.tmux
     TOOL = [options.wine, os.path.abspath(options.tool)]

@@ -20,6 +20,7 @@
 #include "_console/console_host.h"
 #include "_console/output_device.h"
 #include "tallowmere/system/clock.h"
+#include "tallowmere/system/console_window.h"
 #include "tallowmere/system/file_system.h"
 #include "tallowmere/system/platform.h"
 #include "tallowmere/system/process_info.h"
@@ -337,6 +338,18 @@ class FixedProcess : public ProcessInfo {
   bool ShouldReportFailure() override { return true; }
 };
 
+/// A console window of the origin a test gives it. A key is there at once:
+/// it records what standard output had been given when the key was awaited.
+class FakeWindow : public ConsoleWindow {
+ public:
+  ConsoleOrigin origin;
+  const RecordingOutput* output = nullptr;
+  std::vector<std::string> output_at_each_key;
+
+  ConsoleOrigin Origin() override { return origin; }
+  void WaitForKey() override { output_at_each_key.push_back(output->All()); }
+};
+
 /// The fakes above behind the platform interface, for tests of a whole run.
 /// Standard output is the console (a character device, written per statement),
 /// and each write records the colour it was made in.
@@ -352,15 +365,18 @@ class FakePlatform : public Platform {
   FixedClock clock;
   FixedProcess process;
   PlainThreads threads;
+  FakeWindow window;
 
   FakePlatform() {
     output.kind = console::OutputKind::kCharacter;
     output.colour = &host.attributes;
+    window.output = &output;
   }
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
   console::ConsoleHost& Console() override { return host; }
+  ConsoleWindow& Window() override { return window; }
   console::OutputDevice& StdOutput() override { return output; }
   console::OutputDevice& StdError() override { return error_output; }
   const PathStyle& Paths() override { return paths; }

@@ -12,6 +12,7 @@
 
 #include "_console/ansi_sequences.h"
 #include "_console/centering.h"
+#include "_console/environment_conventions.h"
 #include "tallowmere/platform/fd_posix.h"
 
 namespace tallowmere::posix {
@@ -136,8 +137,11 @@ void RecordAttribute(const std::string& sgr) {
 
 }  // namespace
 
-PosixConsoleHost::PosixConsoleHost() : terminal_(::isatty(STDOUT_FILENO) == 1) {
-  if (terminal_)
+PosixConsoleHost::PosixConsoleHost(const char* term, const char* no_color)
+    : terminal_(::isatty(STDOUT_FILENO) == 1),
+      sequences_(terminal_ && console::TerminalTakesSequences(term)),
+      colour_(sequences_ && !console::ColourRefused(no_color)) {
+  if (sequences_)
     CatchSignals();
 }
 
@@ -151,7 +155,7 @@ PosixConsoleHost::~PosixConsoleHost() {
 }
 
 void PosixConsoleHost::SetTitle(std::string_view title) {
-  if (!terminal_)
+  if (!sequences_)
     return;
   if (!g_title_pushed) {
     g_title_pushed = 1;
@@ -165,7 +169,7 @@ bool PosixConsoleHost::IsConsole() {
 }
 
 void PosixConsoleHost::ShowCursor(bool shown) {
-  if (!terminal_)
+  if (!sequences_)
     return;
   g_cursor_hidden = shown ? 0 : 1;
   WriteRaw(shown ? console::kShowCursor : console::kHideCursor);
@@ -174,7 +178,7 @@ void PosixConsoleHost::ShowCursor(bool shown) {
 // CHA moves along the row the cursor is on: the row itself is never needed.
 void PosixConsoleHost::BeginText(console::ColorAttr colour,
                                  std::optional<std::size_t> centred_length) {
-  if (!terminal_)
+  if (!sequences_)
     return;
   if (centred_length) {
     struct winsize size = {};
@@ -186,12 +190,14 @@ void PosixConsoleHost::BeginText(console::ColorAttr colour,
         WriteRaw(console::CursorToColumn(column));
     }
   }
+  if (!colour_)
+    return;
   restore_ = attr_;
   SetColour(colour);
 }
 
 void PosixConsoleHost::EndText() {
-  if (terminal_)
+  if (colour_)
     SetColour(restore_);
 }
 

@@ -11,13 +11,15 @@
 namespace tallowmere::posix {
 
 /// A terminal on standard output, spoken to with ANSI escape sequences. When
-/// standard output is not a terminal not one escape byte is written. While
-/// the tool runs, its signal handlers give the terminal back its cursor and
-/// colours before the process stops or dies; the title the terminal had
-/// comes back when the object goes.
+/// standard output is not a terminal, or is one that takes no sequences (TERM
+/// unset, empty or "dumb"), not one escape byte is written; with NO_COLOR set
+/// the text keeps the terminal's colours. While the tool runs, its signal
+/// handlers give the terminal back its cursor and colours before the process
+/// stops or dies; the title the terminal had comes back when the object goes.
 class PosixConsoleHost : public console::ConsoleHost {
  public:
-  PosixConsoleHost();
+  /// `term` and `no_color`: the values of TERM and NO_COLOR, null when unset.
+  PosixConsoleHost(const char* term, const char* no_color);
   ~PosixConsoleHost() override;
   PosixConsoleHost(const PosixConsoleHost&) = delete;
   PosixConsoleHost& operator=(const PosixConsoleHost&) = delete;
@@ -31,7 +33,12 @@ class PosixConsoleHost : public console::ConsoleHost {
  private:
   void SetColour(console::ColorAttr attr);
 
+  // Standard output is a terminal: values from outside are shown escaped.
   bool terminal_;
+  // It takes escape sequences: the title, the cursor, centring.
+  bool sequences_;
+  // And colours.
+  bool colour_;
   console::ColorAttr attr_ = console::kConsoleDefault;
   console::ColorAttr restore_ = console::kConsoleDefault;
 };

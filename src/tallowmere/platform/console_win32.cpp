@@ -88,7 +88,7 @@ std::uint32_t WriteToConsole(HANDLE handle, std::wstring_view text) {
 
 // The process gets a console when it has none; it lets go of it when the
 // platform goes, at the end of the run.
-Win32ConsoleHost::Win32ConsoleHost() {
+Win32ConsoleHost::Win32ConsoleHost(bool colour) : colour_(colour) {
   ::AllocConsole();
 }
 
@@ -132,6 +132,8 @@ void Win32ConsoleHost::BeginText(console::ColorAttr colour,
                           buffer.dwCursorPosition.Y};
     ::SetConsoleCursorPosition(output, centre);
   }
+  if (!colour_)
+    return;
   ::SetConsoleTextAttribute(output, colour);
   restore_ = buffer.wAttributes;
 }

@@ -12,10 +12,11 @@ namespace tallowmere::win32 {
 /// The Win32 console behind the standard output handle, given to the process
 /// for as long as the object lives. The handle is fetched anew for every
 /// request, so a console allocated or redirected meanwhile is the one spoken
-/// to; a request on a handle that is not a console fails there.
+/// to; a request on a handle that is not a console fails there. Without
+/// `colour` (NO_COLOR) the console's attributes are left as they are.
 class Win32ConsoleHost : public console::ConsoleHost {
  public:
-  Win32ConsoleHost();
+  explicit Win32ConsoleHost(bool colour);
   ~Win32ConsoleHost() override;
   Win32ConsoleHost(const Win32ConsoleHost&) = delete;
   Win32ConsoleHost& operator=(const Win32ConsoleHost&) = delete;
@@ -27,6 +28,7 @@ class Win32ConsoleHost : public console::ConsoleHost {
   void EndText() override;
 
  private:
+  bool colour_;
   // The attribute BeginText found, while its text is written.
   std::optional<console::ColorAttr> restore_;
 };

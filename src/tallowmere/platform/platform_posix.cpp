@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "tallowmere/platform/console_posix.h"
 #include "tallowmere/platform/files_posix.h"
@@ -21,11 +22,19 @@ class SteadyClock : public Clock {
   }
 };
 
+// A terminal is no window of the process's own: it stays when the process ends.
+class TerminalWindow : public ConsoleWindow {
+ public:
+  ConsoleOrigin Origin() override { return {}; }
+  void WaitForKey() override {}
+};
+
 class PosixPlatform : public Platform {
  public:
   PosixPlatform(int argc, char** argv, const PlatformOptions& options)
       : words_(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)),
         paths_(PosixPathStyle()),
+        console_(std::getenv("TERM"), std::getenv("NO_COLOR")),
         files_(options.window_bytes, threads_),
         process_(argc > 0 ? argv[0] : nullptr) {
     // A reader that has gone makes a write fail with EPIPE, and a write past
@@ -36,6 +45,7 @@ class PosixPlatform : public Platform {
   }
 
   console::ConsoleHost& Console() override { return console_; }
+  ConsoleWindow& Window() override { return window_; }
   console::OutputDevice& StdOutput() override { return std_output_; }
   console::OutputDevice& StdError() override { return std_error_; }
   const PathStyle& Paths() override { return paths_; }
@@ -51,6 +61,7 @@ class PosixPlatform : public Platform {
   // Before the file system, which starts its threads here.
   posix::SignalFreeThreads threads_;
   posix::PosixConsoleHost console_;
+  TerminalWindow window_;
   posix::PosixStdOutput std_output_;
   posix::PosixStdOutput std_error_{STDERR_FILENO};
   posix::PosixFileSystem files_;

@@ -1,9 +1,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "_console/environment_conventions.h"
 #include "tallowmere/platform/console_win32.h"
+#include "tallowmere/platform/console_window_win32.h"
 #include "tallowmere/platform/files_win32.h"
 #include "tallowmere/platform/process_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
@@ -23,9 +26,12 @@ class Win32Platform : public Platform {
   // below 0x80: none can be taken for a backslash or a colon, so no byte is
   // marked as a lead byte.
   explicit Win32Platform(const PlatformOptions& options)
-      : paths_(WindowsPathStyle()), files_(options.window_bytes) {}
+      : paths_(WindowsPathStyle()),
+        console_(!console::ColourRefused(std::getenv("NO_COLOR"))),
+        files_(options.window_bytes) {}
 
   console::ConsoleHost& Console() override { return console_; }
+  ConsoleWindow& Window() override { return window_; }
   console::OutputDevice& StdOutput() override { return std_output_; }
   console::OutputDevice& StdError() override { return std_error_; }
   const PathStyle& Paths() override { return paths_; }
@@ -43,6 +49,7 @@ class Win32Platform : public Platform {
  private:
   PathStyle paths_;
   win32::Win32ConsoleHost console_;
+  win32::Win32ConsoleWindow window_;
   win32::Win32StdOutput std_output_;
   win32::Win32StdOutput std_error_{true};
   win32::Win32FileSystem files_;

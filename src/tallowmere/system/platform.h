@@ -9,6 +9,7 @@
 #include "_console/console_host.h"
 #include "_console/output_device.h"
 #include "tallowmere/system/clock.h"
+#include "tallowmere/system/console_window.h"
 #include "tallowmere/system/file_system.h"
 #include "tallowmere/system/path_style.h"
 #include "tallowmere/system/process_info.h"
@@ -24,6 +25,8 @@ class Platform {
   virtual ~Platform() = default;
 
   virtual console::ConsoleHost& Console() = 0;
+  /// The window the console is shown in, for the end of the run.
+  virtual ConsoleWindow& Window() = 0;
   virtual console::OutputDevice& StdOutput() = 0;
   /// Where the fatal report goes when standard output cannot take it.
   virtual console::OutputDevice& StdError() = 0;
