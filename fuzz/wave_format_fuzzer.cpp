@@ -67,17 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0)
     return 0;
   const std::span<const std::uint8_t> whole(data + 1, size - 1);
-  const std::span<const std::uint8_t> wave = whole.first(whole.size() - data[0] % (whole.size() + 1));
+  const std::span<const std::uint8_t> wave =
+      whole.first(whole.size() - data[0] % (whole.size() + 1));
 
   std::uint64_t reads = 0;
-  const WaveInfo info = tallowmere::ReadWaveInfo(
-      wave.size(), [&wave, &reads](std::uint64_t offset, std::size_t length) {
-        ++reads;
-        Require(offset >= 12 && offset < wave.size(), "every read lies in the wave, after its header");
-        Require(length <= 40, "only heads and format fields are read");
-        const std::size_t at = static_cast<std::size_t>(offset);
-        return std::as_bytes(wave.subspan(at, std::min(length, wave.size() - at)));
-      });
+  const WaveInfo info = tallowmere::ReadWaveInfo(wave.size(), [&wave, &reads](std::uint64_t offset,
+                                                                              std::size_t length) {
+    ++reads;
+    Require(offset >= 12 && offset < wave.size(), "every read lies in the wave, after its header");
+    Require(length <= 40, "only heads and format fields are read");
+    const std::size_t at = static_cast<std::size_t>(offset);
+    return std::as_bytes(wave.subspan(at, std::min(length, wave.size() - at)));
+  });
   Require(reads <= 2 * (wave.size() / 8) + 1, "the walk ends");
 
   if (info.format) {
@@ -96,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string row = tallowmere::TabbedListRow(listed);
   Require(std::count(row.begin(), row.end(), '\t') == 9, "a row keeps its ten columns");
   const std::string json = tallowmere::JsonListRow(listed);
-  Require(std::all_of(json.begin(), json.end(),
-                      [](char c) { return c >= 0x20 && c < 0x7F; }),
+  Require(std::all_of(json.begin(), json.end(), [](char c) { return c >= 0x20 && c < 0x7F; }),
           "a JSON row is printable ASCII");
   return 0;
 }

@@ -164,8 +164,9 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
     if (request == Request::kHelp)
       PrintOptions(console);
   } else {
-    const bool done = options->list ? CheckAndList(*options, paths, files, clock, console)
-                                    : CheckAndExtract(*options, paths, files, clock, console, writing);
+    const bool done = options->list
+                          ? CheckAndList(*options, paths, files, clock, console)
+                          : CheckAndExtract(*options, paths, files, clock, console, writing);
     if (!done)
       status = kCodedErrorStatus;
   }

@@ -307,7 +307,11 @@ TEST(WavesAhead, AFolderThatChangesMidRunHoldsTheWavesInOrder) {
       const int whole = WavesInOrder(dir / "mnt" / change.folder_after, archive, &why);
       ASSERT_GE(whole, 0) << why;
       if (run.exit_code == 0) {
-        EXPECT_EQ(whole, 400);
+        // The change came after the end, or before the tool made the folder
+        // again: every wave is in one of the two.
+        const bool remade = change.folder_after != "out" && fs::exists(out) &&
+                            WavesInOrder(out, archive, &why) == 400;
+        EXPECT_TRUE(whole == 400 || remade) << whole;
       } else {
         met = true;
         const std::string failed = "Writing wave file to mnt/out/wave" + std::to_string(whole + 1) +
