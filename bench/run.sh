@@ -71,9 +71,13 @@ tools_of() {
 # What each archive's rows compare the tool with, each once.
 baselines_of() { columns archive against | awk -F'\t' -v a="$1" '$1 == a && !seen[$2]++ { print $2 }'; }
 
-# One field of an archive's rows, taken from its first row (states, check) or
-# the largest (runs).
-states_of() { columns archive states | awk -F'\t' -v a="$1" '$1 == a { print $2; exit }'; }
+# One field of an archive's rows: the states of all of them, the check of the
+# first, the runs of the largest.
+states_of() {
+  columns archive states |
+    awk -F'\t' -v a="$1" '$1 == a { n = split($2, w, " "); for (i = 1; i <= n; i++) if (!seen[w[i]]++) out = out (out ? " " : "") w[i] }
+                         END { print (seen["as"] ? "as is" : out) }'
+}
 check_of() { columns archive check | awk -F'\t' -v a="$1" '$1 == a && $2 != "-" { print $2; exit }'; }
 runs_of() {
   local runs
@@ -221,6 +225,8 @@ drop_from_cache() {
 #         cache holds it in small folios, as for a user who copied an archive;
 #   drop  dropped from the cache, then read back by cat: read-ahead fills the
 #         cache with large folios;
+#   cold  dropped, and not read: an archive on disk, as a game installed it;
+#         it is dropped again before every timed run (measure);
 #   as is dropped, and not read: larger than memory, it cannot stay cached.
 declare -A PATH_OF=()
 enter_state() {
@@ -238,7 +244,7 @@ enter_state() {
   done
   sync
   drop_from_cache "$@"
-  if [ "$state" != "as is" ]; then
+  if [ "$state" != "as is" ] && [ "$state" != cold ]; then
     for file in "$@"; do cat "${PATH_OF[$file]}" > /dev/null; done
   fi
 }
@@ -292,8 +298,11 @@ timed_names() {
 # dirty pages are written back during a later one). Standard output goes to
 # /dev/null. GROUP.names lists the names in order.
 measure() {
-  local group=$1 runs=$2 archive=$3 round warmup=1 name
+  local group=$1 runs=$2 archive=$3 round warmup=1 name drop=""
   local names=() commands=()
+  # Cold: every run finds the archives on disk, the previous run's waves
+  # written back.
+  [[ $group != *.cold ]] || drop=" && for f in $WORK/*.ras; do dd if=\$f iflag=nocache count=0 status=none; done"
   while read -r name; do
     names+=("$name")
     commands+=("$(command_of "$name" "$archive")")
@@ -303,7 +312,7 @@ measure() {
   log "timing $group: ${names[*]}"
   for ((round = 1; round <= ROUNDS; round++)); do
     hyperfine -N --style none --warmup "$warmup" --runs "$runs" \
-      --prepare "sh -c 'rm -rf $OUT && mkdir -p $OUT/binwalk && sync'" \
+      --prepare "sh -c 'rm -rf $OUT && mkdir -p $OUT/binwalk && sync$drop'" \
       --export-json "$RESULTS/$group-$round.json" "${commands[@]}" > /dev/null \
       2>> "$RESULTS/hyperfine.log" || die "hyperfine failed on $group; see $RESULTS/hyperfine.log"
   done
@@ -381,7 +390,8 @@ describe_machine() {
   echo "Medians of $ROUNDS round(s) of each row's runs per command, tool output to /dev/null;" \
     "archive sizes divided by $DIVISOR."
   echo "Cache states: cp = written by cp, then read once by cat (small page-cache folios);" \
-    "drop = dropped from the page cache, then read back by cat (large folios)."
+    "drop = dropped from the page cache, then read back by cat (large folios);" \
+    "cold = dropped before every run and not read back (an archive on disk)."
 }
 
 main() {

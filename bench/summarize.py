@@ -29,7 +29,7 @@ import sys
 BEFORE_LIMIT = 1.05
 # The tool's peak memory, whatever the archive's size.
 RSS_LIMIT_KIB = 64 * 1024
-STATES = ["cp", "drop", "as is"]
+STATES = ["cp", "drop", "cold", "as is"]
 CARVERS = ["foremost", "scalpel", "binwalk"]
 UNITS = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}
 
@@ -113,6 +113,18 @@ def meets(ratio, target):
     raise ValueError(f"unknown target {target}")
 
 
+def target_in(target, state):
+    """The bound of a row in one cache state: "<=0.8 cold<=1.0" holds <=0.8
+    in every state but cold, where it holds <=1.0."""
+    bound = "-"
+    for word in target.split():
+        if word.startswith(state + "<"):
+            return word[len(state):]
+        if word[0] in "<-":
+            bound = word
+    return bound
+
+
 def tool_name(row):
     """How the row runs the tool: "tool", or "tool" and its options."""
     return "tool" if row.get("tool", "-") == "-" else "tool " + row["tool"]
@@ -161,14 +173,15 @@ def main_row(row, state, times, rss, checks, divisor, before):
     tool = median(times, group, tool_name(row))
     floor = median(times, group, row["against"])
     cells = [row["row"], archive_label(row["archive"], divisor), state]
+    target = target_in(row["target"], state)
     if tool is None or floor is None:
-        missing = ["-", against_label(row["against"], divisor), "-", "-", row["target"], "-"]
+        missing = ["-", against_label(row["against"], divisor), "-", "-", target, "-"]
         return cells + missing + (["-", "-"] if before else []) + ["not run"]
     ratio = tool / floor
     memory, memory_ok = rss_cell(rss, row["archive"], state, tool_name(row))
     cells += [f"{tool:.3f} s", against_label(row["against"], divisor), f"{floor:.3f} s",
-              f"{ratio:.3f}", row["target"], memory]
-    verdicts = [("time", meets(ratio, row["target"])), ("RSS", memory_ok)]
+              f"{ratio:.3f}", target, memory]
+    verdicts = [("time", meets(ratio, target)), ("RSS", memory_ok)]
     if before:
         earlier = median(times, group, before)
         if earlier is None:
