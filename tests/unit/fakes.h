@@ -165,9 +165,10 @@ class StringArchive : public WindowedArchive {
  public:
   StringArchive(std::string bytes, std::size_t window_bytes,
                 std::optional<FileIdentity> identity = std::nullopt, WaveCreator create = {},
-                ScanReads scan_reads = ScanReads::kWhenAsked)
+                ScanReads scan_reads = ScanReads::kWhenAsked,
+                std::size_t stream_chunks = WindowedArchive::kStreamChunks)
       : StringArchive(new StringReader(std::move(bytes)), window_bytes, identity, std::move(create),
-                      scan_reads) {}
+                      scan_reads, stream_chunks) {}
 
   std::size_t& reads_before_cut;
   std::size_t& cut_to;
@@ -178,9 +179,11 @@ class StringArchive : public WindowedArchive {
  private:
   // `reader` is owned by the archive from here on.
   StringArchive(StringReader* reader, std::size_t window_bytes,
-                std::optional<FileIdentity> identity, WaveCreator create, ScanReads scan_reads)
+                std::optional<FileIdentity> identity, WaveCreator create, ScanReads scan_reads,
+                std::size_t stream_chunks)
       : WindowedArchive(std::unique_ptr<ArchiveReader>(reader), reader->bytes().size(), identity,
-                        window_bytes, std::move(create), scan_reads),
+                        window_bytes, std::move(create), scan_reads, nullptr,
+                        WaveCopies::kThroughWindows, stream_chunks),
         reads_before_cut(reader->reads_before_cut),
         cut_to(reader->cut_to),
         failing_read(reader->failing_read),
@@ -203,6 +206,8 @@ class MemoryFileSystem : public FileSystem {
   /// asked for or ahead.
   std::size_t window_bytes = 4096;
   ScanReads scan_reads = ScanReads::kWhenAsked;
+  /// The chunks of the archive's stream, where it reads ahead.
+  std::size_t stream_chunks = WindowedArchive::kStreamChunks;
   OpenFailure open_failure = OpenFailure::kNone;
   /// Set up by a test to replace the archive that OpenArchive gives.
   std::function<void(StringArchive&)> arrange_archive;
@@ -239,7 +244,7 @@ class MemoryFileSystem : public FileSystem {
         files[path], window_bytes, FileIdentity{1, 7},
         [this](const std::string& wave, const std::optional<FileIdentity>& identity,
                WaveOpen open) { return CreateWave(wave, identity, open); },
-        scan_reads);
+        scan_reads, stream_chunks);
     if (arrange_archive)
       arrange_archive(*archive);
     return {std::move(archive), OpenFailure::kNone};

@@ -65,13 +65,17 @@ struct Mode {
   WaveWriting writing;
   ScanReads scan_reads = ScanReads::kWhenAsked;
   bool unnamed_files = true;
+  // Reading ahead, where the run copies its waves, reads the archive as one
+  // stream of this many chunks.
+  std::size_t stream_chunks = WindowedArchive::kStreamChunks;
 };
 
 std::ostream& operator<<(std::ostream& out, const Mode& mode) {
   return out << mode.writing.waves_in_flight << " in flight, " << mode.writing.in_place_bytes
              << " bytes in place, " << mode.writing.waves_found_ahead << " found ahead, "
              << (mode.scan_reads == ScanReads::kAhead ? "read ahead" : "read when asked")
-             << (mode.unnamed_files ? "" : ", no unnamed files");
+             << (mode.unnamed_files ? "" : ", no unnamed files") << ", "
+             << mode.stream_chunks << " chunks";
 }
 
 Outcome RunWith(const Mode& mode, const Arrange& arrange) {
@@ -79,6 +83,7 @@ Outcome RunWith(const Mode& mode, const Arrange& arrange) {
   files.window_bytes = kWindow;
   files.scan_reads = mode.scan_reads;
   files.unnamed_files = mode.unnamed_files;
+  files.stream_chunks = mode.stream_chunks;
   files.files["a.ras"] = kArchive;
   files.directories.insert("out");
   // Every write of a wave takes a moment, so that waves written at once
@@ -156,11 +161,14 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
       // Reading ahead alone; two and three in flight, with the scan finding
       // no more waves than that or going on further; two with the small
       // waves (48 and 60 bytes) written by the scan's thread when no other is
-      // in flight; and two where no file without a name can be had.
+      // in flight; two where no file without a name can be had; and the
+      // archive's stream with so few chunks that most of what it read is read
+      // into again before the writers come to it.
       for (const Mode mode :
            {Mode{{1, 0}, ScanReads::kAhead}, Mode{{2, 0, 2}, ScanReads::kAhead}, Mode{{2, 0, 4}},
             Mode{{3, 0, 8}, ScanReads::kAhead}, Mode{{2, 64}, ScanReads::kAhead},
-            Mode{{2, 0, 4}, ScanReads::kAhead, false}}) {
+            Mode{{2, 0, 4}, ScanReads::kAhead, false}, Mode{{1, 0}, ScanReads::kAhead, true, 2},
+            Mode{{3, 0, 8}, ScanReads::kAhead, true, 3}}) {
         ASSERT_EQ(RunWith(mode, arrange), one_at_a_time)
             << "point " << point << ", " << mode << (name_taken ? ", wave2's name taken" : "");
       }

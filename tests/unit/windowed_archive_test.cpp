@@ -130,6 +130,8 @@ TEST(WindowedArchiveCopy, ACutAfterTheSystemCopyKeepsEveryByteUpToTheNewEnd) {
   EXPECT_EQ(wave.bytes, archive.substr(kOffset, 40 - kOffset));
 }
 
+// Each read ends where a window of the archive ends (16, 32, 48, ...), so that
+// the pieces written are the same however the archive was read.
 TEST(WindowedArchiveCopy, AFailedReadKeepsTheWindowsReadBeforeIt) {
   const std::string archive = Numbered(100);
   for (std::size_t failing = 0; failing < 4; ++failing) {
@@ -137,7 +139,8 @@ TEST(WindowedArchiveCopy, AFailedReadKeepsTheWindowsReadBeforeIt) {
     source.failing_read = failing;
     StringWave wave;
     EXPECT_EQ(source.CopyTo(wave, kOffset, kLength), CopyOutcome::kReadFailed) << failing;
-    EXPECT_EQ(wave.bytes, archive.substr(kOffset, failing * kWindow)) << failing;
+    const std::size_t written = failing == 0 ? 0 : failing * kWindow - kOffset;
+    EXPECT_EQ(wave.bytes, archive.substr(kOffset, written)) << failing;
   }
 }
 

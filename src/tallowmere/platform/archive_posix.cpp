@@ -59,17 +59,26 @@ class FileArchive : public WindowedArchive {
   FileArchive(std::unique_ptr<ArchiveReader> reader, int descriptor, std::uint64_t size,
               FileIdentity identity, std::size_t window_bytes, KernelCopy kernel_copy,
               ThreadStarter* threads)
-      : WindowedArchive(std::move(reader), size, identity, window_bytes, posix::CreateWave,
-                        ScanReads::kAhead, threads),
-        descriptor_(descriptor),
-        kernel_copy_(kernel_copy == KernelCopy::kWhereTheSystemCan),
-        fits_before_write_back_(RoomBeforeWriteBack().value_or(0) >= size) {}
+      : FileArchive(std::move(reader), descriptor, size, identity, window_bytes,
+                    kernel_copy == KernelCopy::kWhereTheSystemCan,
+                    RoomBeforeWriteBack().value_or(0) >= size, threads) {}
 
   CopyOutcome CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
     return CopyTo(wave, offset, length, CopyInKernel(wave.Descriptor(), offset, length));
   }
 
  private:
+  FileArchive(std::unique_ptr<ArchiveReader> reader, int descriptor, std::uint64_t size,
+              FileIdentity identity, std::size_t window_bytes, bool kernel_copy,
+              bool fits_before_write_back, ThreadStarter* threads)
+      : WindowedArchive(std::move(reader), size, identity, window_bytes, posix::CreateWave,
+                        ScanReads::kAhead, threads,
+                        kernel_copy && !fits_before_write_back ? WaveCopies::kBySystemToo
+                                                               : WaveCopies::kThroughWindows),
+        descriptor_(descriptor),
+        kernel_copy_(kernel_copy),
+        fits_before_write_back_(fits_before_write_back) {}
+
   // Which copy a wave takes. Measured on this tool's wave-dense archives in
   // the page cache, on ext4, two waves written at once, the system starting
   // write-back at 2.3 GB: at 1 GiB, through the window (read and write)

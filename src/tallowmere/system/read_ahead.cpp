@@ -2,20 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace tallowmere {
-namespace {
-
-// Page-aligned, so that the system copies whole pages into the windows.
-constexpr std::align_val_t kPageAlignment{4096};
-
-}  // namespace
-
-void ReadAhead::PageAlignedDelete::operator()(std::byte* bytes) const {
-  ::operator delete[](bytes, kPageAlignment);
-}
-
 ReadAhead::ReadAhead(ArchiveReader& reader, std::uint64_t archive_size, std::size_t window_bytes,
                      std::size_t carried_bytes, std::size_t windows, ThreadStarter& threads)
     : reader_(reader),
@@ -23,8 +11,7 @@ ReadAhead::ReadAhead(ArchiveReader& reader, std::uint64_t archive_size, std::siz
       window_bytes_(window_bytes),
       carried_bytes_(carried_bytes) {
   for (std::size_t i = 0; i < windows; ++i) {
-    buffers_.emplace_back(
-        static_cast<std::byte*>(::operator new[](carried_bytes + window_bytes, kPageAlignment)));
+    buffers_.emplace_back(carried_bytes + window_bytes);
     free_.push_back(i);
   }
   thread_ = threads.Start([this] { Run(); });

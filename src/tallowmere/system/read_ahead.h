@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tallowmere/system/archive_reader.h"
+#include "tallowmere/system/page_aligned_bytes.h"
 #include "tallowmere/system/thread_starter.h"
 
 namespace tallowmere {
@@ -58,10 +59,6 @@ class ReadAhead {
   Window Next(std::span<const std::byte> carried);
 
  private:
-  struct PageAlignedDelete {
-    void operator()(std::byte* bytes) const;
-  };
-
   // A window in the order read: read into `buffer`, done once `done`.
   struct Slot {
     std::size_t buffer = 0;
@@ -81,7 +78,7 @@ class ReadAhead {
   std::uint64_t archive_size_;
   std::size_t window_bytes_;
   std::size_t carried_bytes_;
-  std::vector<std::unique_ptr<std::byte[], PageAlignedDelete>> buffers_;
+  std::vector<PageAlignedBytes> buffers_;
 
   std::mutex mutex_;
   std::condition_variable to_reader_;

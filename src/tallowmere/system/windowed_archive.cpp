@@ -9,9 +9,6 @@
 namespace tallowmere {
 namespace {
 
-// Page-aligned, so that the system copies whole pages into the window.
-constexpr std::align_val_t kPageAlignment{4096};
-
 // What is read first where the scan has jumped (over a wave): the next header
 // most often lies right there, and the rest of a whole window would mostly be
 // the next wave, which the scan jumps over too. (Reading a whole window at the
@@ -38,60 +35,120 @@ constexpr std::size_t kSmallCopyBytes = 16 * 1024;
 
 }  // namespace
 
-void WindowedArchive::PageAlignedDelete::operator()(std::byte* bytes) const {
-  ::operator delete[](bytes, kPageAlignment);
-}
-
 WindowedArchive::WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uint64_t size,
                                  std::optional<FileIdentity> identity, std::size_t window_bytes,
-                                 WaveCreator create, ScanReads scan_reads, ThreadStarter* threads)
+                                 WaveCreator create, ScanReads scan_reads, ThreadStarter* threads,
+                                 WaveCopies wave_copies, std::size_t stream_chunks)
     : reader_(std::move(reader)),
       size_(size),
       identity_(identity),
       window_bytes_(window_bytes),
       create_(std::move(create)),
       threads_(threads != nullptr ? *threads : plain_threads_),
-      own_window_(
-          static_cast<std::byte*>(::operator new[](kCarriedBytes + StepBytes(), kPageAlignment))),
+      own_window_(kCarriedBytes + StepBytes()),
       window_data_(own_window_.get() + kCarriedBytes),
       scan_reads_(scan_reads),
+      wave_copies_(wave_copies),
+      stream_chunks_(stream_chunks),
       walk_bytes_(StepBytes()) {
-  copy_windows_.emplace_back(
-      static_cast<std::byte*>(::operator new[](window_bytes, kPageAlignment)));
+  copy_windows_.emplace_back(window_bytes);
+}
+
+void WindowedArchive::WillCopyWaves() {
+  if (scan_reads_ != ScanReads::kAhead || wave_copies_ != WaveCopies::kThroughWindows || stream_)
+    return;
+  try {
+    stream_ = std::make_unique<ArchiveStream>(*reader_, size_, StepBytes(), kCarriedBytes,
+                                              stream_chunks_, threads_);
+  } catch (const std::system_error&) {
+    // No thread to be had: the scan reads ahead, or as it asks, and each wave
+    // is read by its own copy.
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 ArchiveView WindowedArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::uint64_t wanted = std::min<std::uint64_t>(at_least, size_ - offset);
-  if (!Holds(offset, wanted) && !TakeReadAhead(offset, wanted)) {
-    const std::uint64_t end = window_offset_ + window_length_;
-    const std::size_t carried = std::min(kCarriedBytes, window_length_);
-    const bool walked_on = offset >= end - carried && offset <= end;
-    // Where the scan has jumped over a wave, the next header most often lies
-    // close by: it reads a little there, and twice as much at each step it
-    // walks on from there, up to a whole window.
-    const std::uint64_t step =
-        walked_on ? walk_bytes_ : std::min<std::uint64_t>(StepBytes(), kAfterJumpBytes);
-    walk_bytes_ = std::min<std::uint64_t>(StepBytes(), 2 * step);
-    // Walking on, the window follows the one before, its end carried in front,
-    // as the windows read ahead do: the scan sees the same windows, and meets
-    // a failure in the same one, however they were read.
-    const ArchiveRead read =
-        walked_on
-            ? Fill(end, std::min<std::uint64_t>(step, size_ - end), carried)
-            : Fill(offset, std::min<std::uint64_t>(std::max(wanted, step), size_ - offset), 0);
-    // Only now: the window read ahead that the scan had may be read into again.
-    if (read_ahead_)
-      read_ahead_->Stop();
-    if (read.outcome != ReadOutcome::kRead)
-      return {{}, read.outcome};
-    // Reading ahead once the scan walks on in whole windows, far from the
-    // last wave: near one, it most often finds the next and jumps again, and
-    // the windows read ahead would be wasted.
-    if (walked_on && step == StepBytes())
-      ReadAheadFrom(window_offset_ + window_length_);
+  if (!Holds(offset, wanted)) {
+    const ReadOutcome outcome =
+        stream_ ? ReadFromStream(offset, wanted) : ReadIntoWindow(offset, wanted);
+    // The bytes a read brought before it stopped are the archive's: the scan
+    // meets the stop only where it needs a byte past them, however the
+    // windows were read.
+    if (outcome != ReadOutcome::kRead && !Holds(offset, wanted))
+      return {{}, outcome};
   }
   const auto skip = static_cast<std::size_t>(offset - window_offset_);
   return {{window_data_ + skip, window_length_ - skip}, ReadOutcome::kRead};
+}
+
+ReadOutcome WindowedArchive::ReadFromStream(std::uint64_t offset, std::uint64_t wanted) {
+  if (ViewFromStream(offset, wanted))
+    return ReadOutcome::kRead;
+  // What the stream does not have (read into again, or after a read that
+  // stopped) is read here.
+  return Fill(offset, std::min<std::uint64_t>(std::max(wanted, StepBytes()), size_ - offset), 0)
+      .outcome;
+}
+
+ReadOutcome WindowedArchive::ReadIntoWindow(std::uint64_t offset, std::uint64_t wanted) {
+  if (TakeReadAhead(offset, wanted))
+    return ReadOutcome::kRead;
+  const std::uint64_t end = window_offset_ + window_length_;
+  const std::size_t carried = std::min(kCarriedBytes, window_length_);
+  const bool walked_on = offset >= end - carried && offset <= end;
+  // Where the scan has jumped over a wave, the next header most often lies
+  // close by: it reads a little there, and twice as much at each step it
+  // walks on from there, up to a whole window.
+  const std::uint64_t step =
+      walked_on ? walk_bytes_ : std::min<std::uint64_t>(StepBytes(), kAfterJumpBytes);
+  walk_bytes_ = std::min<std::uint64_t>(StepBytes(), 2 * step);
+  // Walking on, the window follows the one before, its end carried in front,
+  // as the windows read ahead do.
+  const ArchiveRead read =
+      walked_on ? Fill(end, std::min<std::uint64_t>(step, size_ - end), carried)
+                : Fill(offset, std::min<std::uint64_t>(std::max(wanted, step), size_ - offset), 0);
+  // Only now: the window read ahead that the scan had may be read into again.
+  if (read_ahead_)
+    read_ahead_->Stop();
+  // Reading ahead once the scan walks on in whole windows, far from the
+  // last wave: near one, it most often finds the next and jumps again, and
+  // the windows read ahead would be wasted.
+  if (read.outcome == ReadOutcome::kRead && walked_on && step == StepBytes())
+    ReadAheadFrom(window_offset_ + window_length_);
+  return read.outcome;
+}
+
+// True when the stream's chunks hold the `length` bytes at `offset`, which
+// are then the scan's window: the chunk they lie in, or the end of one carried
+// in front of the next.
+bool WindowedArchive::ViewFromStream(std::uint64_t offset, std::uint64_t length) {
+  // The window the scan had is given back first, so that the stream can
+  // always read what the scan asks for next.
+  scan_chunk_.Release();
+  window_length_ = 0;
+  ArchiveStream::Chunk chunk = stream_->Take(offset);
+  if (!chunk)
+    return false;
+  if (chunk.Holds(offset, length)) {
+    window_offset_ = chunk.offset();
+    window_data_ = chunk.data();
+    window_length_ = chunk.length();
+    scan_chunk_ = std::move(chunk);
+    return true;
+  }
+  if (chunk.outcome() != ReadOutcome::kRead || chunk.end() - offset > kCarriedBytes)
+    return false;
+  const auto carried = static_cast<std::size_t>(chunk.end() - offset);
+  ArchiveStream::Chunk next = stream_->Take(chunk.end());
+  if (!next || !next.Holds(chunk.end(), length - carried))
+    return false;
+  std::memcpy(next.data() - carried, chunk.data() + (offset - chunk.offset()), carried);
+  window_offset_ = offset;
+  window_data_ = next.data() - carried;
+  window_length_ = carried + next.length();
+  scan_chunk_ = std::move(next);
+  return true;
 }
 
 // True when the next window read ahead holds the `length` bytes at `offset`,
@@ -134,7 +191,7 @@ std::size_t WindowedArchive::StepBytes() const {
 
 // Reads the windows from `offset` on ahead of the scan.
 void WindowedArchive::ReadAheadFrom(std::uint64_t offset) {
-  if (scan_reads_ != ScanReads::kAhead || offset >= size_)
+  if (scan_reads_ != ScanReads::kAhead || stream_ || offset >= size_)
     return;
   if (!read_ahead_) {
     try {
@@ -163,7 +220,32 @@ CopyOutcome WindowedArchive::CopyTo(WaveFile& wave, std::uint64_t offset, std::u
     case SystemCopyStop::kLeftOff:
       break;
   }
+  if (stream_)
+    return CopyFromStream(wave, offset + system.copied, length - system.copied);
   return CopyThroughWindow(wave, offset + system.copied, length - system.copied);
+}
+
+// Writes the wave from the stream's chunks, chunk by chunk; a chunk the stream
+// no longer has, or whose read stopped, is read as without the stream, which
+// meets the same end or error at the same byte.
+CopyOutcome WindowedArchive::CopyFromStream(WaveFile& wave, std::uint64_t offset,
+                                            std::uint64_t length) {
+  while (length > 0) {
+    const std::uint64_t step = std::min(length, stream_->ChunkEnd(offset) - offset);
+    ArchiveStream::Chunk chunk = stream_->Take(offset);
+    if (chunk && chunk.Holds(offset, step)) {
+      if (!wave.WriteAll({chunk.data() + (offset - chunk.offset()), static_cast<std::size_t>(step)}))
+        return CopyOutcome::kWriteFailed;
+    } else {
+      chunk.Release();
+      const CopyOutcome outcome = CopyThroughWindow(wave, offset, step);
+      if (outcome != CopyOutcome::kCopied)
+        return outcome;
+    }
+    offset += step;
+    length -= step;
+  }
+  return CopyOutcome::kCopied;
 }
 
 // The copy has a window of its own, so that the scan's window still holds what
@@ -187,7 +269,11 @@ CopyOutcome WindowedArchive::CopyThroughWindow(WaveFile& wave, std::uint64_t off
 CopyOutcome WindowedArchive::CopyThrough(std::span<std::byte> window, WaveFile& wave,
                                          std::uint64_t offset, std::uint64_t length) {
   while (length > 0) {
-    const std::uint64_t step = std::min<std::uint64_t>(window.size(), length);
+    // Each write ends where a chunk of the stream ends, as a copy from the
+    // stream's chunks writes: a write that fails leaves the same bytes
+    // written however the wave was read.
+    const std::uint64_t to_chunk_end = StepBytes() - offset % StepBytes();
+    const std::uint64_t step = std::min<std::uint64_t>({window.size(), length, to_chunk_end});
     const ArchiveRead read = reader_->ReadAt(offset, window.first(static_cast<std::size_t>(step)));
     // The bytes a read brought before it stopped are the wave's own: they are
     // written before the stop is reported, as a copy inside the system keeps
@@ -218,8 +304,7 @@ WindowedArchive::Window WindowedArchive::TakeCopyWindow() {
       return window;
     }
   }
-  return Window(
-      static_cast<std::byte*>(::operator new[](window_bytes_, kPageAlignment, std::nothrow)));
+  return Window::TryMake(window_bytes_);
 }
 
 void WindowedArchive::GiveBack(Window window) {
@@ -244,10 +329,8 @@ ArchiveRead WindowedArchive::Fill(std::uint64_t offset, std::uint64_t length, st
   window_data_ = data - carried;
   window_length_ = 0;
   const ArchiveRead read = reader_->ReadAt(offset, {data, static_cast<std::size_t>(length)});
-  if (read.outcome == ReadOutcome::kRead) {
-    window_offset_ = offset - carried;
-    window_length_ = carried + static_cast<std::size_t>(length);
-  }
+  window_offset_ = offset - carried;
+  window_length_ = carried + read.bytes;
   return read;
 }
 

@@ -12,6 +12,8 @@
 
 #include "tallowmere/system/archive.h"
 #include "tallowmere/system/archive_reader.h"
+#include "tallowmere/system/archive_stream.h"
+#include "tallowmere/system/page_aligned_bytes.h"
 #include "tallowmere/system/read_ahead.h"
 
 namespace tallowmere {
@@ -20,8 +22,17 @@ namespace tallowmere {
 enum class ScanReads {
   kWhenAsked,  // each window when View asks for it
   // The window after one the scan walks into is read on a thread of its own
-  // meanwhile; a wave the scan jumps over is not read ahead.
+  // meanwhile; a wave the scan jumps over is not read ahead. Where the run
+  // copies its waves through the windows, the archive is read instead as one
+  // stream, once and in order, ahead of the scan and the copies, which both
+  // take their bytes from it.
   kAhead,
+};
+
+/// How a platform copies the waves of an archive.
+enum class WaveCopies {
+  kThroughWindows,  // read into memory and written, always
+  kBySystemToo,     // the system's own copy takes some or all of them
 };
 
 /// How far a system's own way of copying got before the window takes over.
@@ -44,21 +55,31 @@ struct SystemCopy {
 /// bytes asked for are.
 class WindowedArchive : public Archive {
  public:
+  /// The chunks of the stream: as many as keep the waves that the writers
+  /// have not reached yet in memory on archives whose waves are a few MiB
+  /// long. Any number from 2 on reads every chunk it is asked for.
+  static constexpr std::size_t kStreamChunks = 64;
+
   /// Throws std::bad_alloc when the windows' memory cannot be had: one for the
   /// scan and one for the copies, of `window_bytes` each. Waves copied at once
   /// take one more copy window each, made when first needed and kept; reading
   /// ahead takes four more of at most 256 KiB, made when it starts (the scan
-  /// reads each window itself when they or a thread cannot be had). Its
-  /// waves' files come from `create`; its thread, if any, from `threads`
-  /// (plain threads when none is given).
+  /// reads each window itself when they or a thread cannot be had); reading
+  /// as one stream, where `wave_copies` leaves every wave to the windows,
+  /// takes `stream_chunks` chunks of at most 256 KiB instead. Its waves' files come from
+  /// `create`; its thread, if any, from `threads` (plain threads when none is
+  /// given).
   WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uint64_t size,
                   std::optional<FileIdentity> identity, std::size_t window_bytes,
                   WaveCreator create, ScanReads scan_reads = ScanReads::kWhenAsked,
-                  ThreadStarter* threads = nullptr);
+                  ThreadStarter* threads = nullptr,
+                  WaveCopies wave_copies = WaveCopies::kThroughWindows,
+                  std::size_t stream_chunks = kStreamChunks);
 
   std::uint64_t Size() const override { return size_; }
   std::optional<FileIdentity> Identity() const override { return identity_; }
   ArchiveView View(std::uint64_t offset, std::size_t at_least) override;
+  void WillCopyWaves() override;
   std::unique_ptr<WaveFile> CreateWave(const std::string& path, WaveOpen open) override {
     return create_(path, identity_, open);
   }
@@ -73,13 +94,13 @@ class WindowedArchive : public Archive {
                      SystemCopy system = {});
 
  private:
-  struct PageAlignedDelete {
-    void operator()(std::byte* bytes) const;
-  };
-
-  using Window = std::unique_ptr<std::byte[], PageAlignedDelete>;
+  using Window = PageAlignedBytes;
 
   bool Holds(std::uint64_t offset, std::uint64_t length) const;
+  ReadOutcome ReadFromStream(std::uint64_t offset, std::uint64_t wanted);
+  ReadOutcome ReadIntoWindow(std::uint64_t offset, std::uint64_t wanted);
+  bool ViewFromStream(std::uint64_t offset, std::uint64_t length);
+  CopyOutcome CopyFromStream(WaveFile& wave, std::uint64_t offset, std::uint64_t length);
   ArchiveRead Fill(std::uint64_t offset, std::uint64_t length, std::size_t carried);
   bool TakeReadAhead(std::uint64_t offset, std::uint64_t length);
   void ReadAheadFrom(std::uint64_t offset);
@@ -107,12 +128,20 @@ class WindowedArchive : public Archive {
   std::mutex copy_windows_mutex_;
   std::vector<Window> copy_windows_;
   ScanReads scan_reads_;
+  WaveCopies wave_copies_;
+  std::size_t stream_chunks_;
   // What the scan reads at its next step on from the window it has: a whole
   // window, but less near where it last jumped over a wave.
   std::uint64_t walk_bytes_;
   // Made when first reading ahead; after the reader, so that it ends (and
   // waits for its read) before the reader goes.
   std::unique_ptr<ReadAhead> read_ahead_;
+  // Made when the run says it copies its waves (WillCopyWaves), in place of
+  // reading ahead; after the reader, as the read ahead.
+  std::unique_ptr<ArchiveStream> stream_;
+  // The chunk of the stream the scan's window is in; given back before the
+  // stream goes.
+  ArchiveStream::Chunk scan_chunk_;
 };
 
 }  // namespace tallowmere
