@@ -2,7 +2,7 @@
 # Times tallowmere as bench/scenarios.txt says, row by row: against cp and cat
 # of the same archive, against a program that only writes the same wave files,
 # against the tool of an earlier revision and against the file carvers
-# foremost, scalpel and binwalk, in two page-cache states; then prints one
+# foremost, scalpel and binwalk, in three cache states; then prints one
 # table (bench/summarize.py). See bench/README.md for what the rows mean.
 #
 # Environment, all optional:

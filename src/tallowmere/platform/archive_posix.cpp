@@ -47,12 +47,13 @@ class FileReader : public ArchiveReader {
 
 // A regular file or block device, read through windows of fixed size. No page
 // of the archive is mapped, so it scans as fast however its pages came into
-// the page cache. The window after the scan's is read on a thread of its own
-// while the scan walks through this one; the kernel's own read-ahead, seeing
-// the archive read in order, brings the pages from the disk before either
-// asks. (Asking it for the next 8 MiB besides, with posix_fadvise, made a
-// cold archive slower: the advice waits for the disk where the kernel's own
-// read-ahead does not.)
+// the page cache. Where its waves are copied through memory it is read once,
+// in order, as one stream that the scan and the copies share; else the window
+// after the scan's is read on a thread of its own while the scan walks
+// through this one. Either way the kernel's own read-ahead, seeing the
+// archive read in order, brings the pages from the disk before they are
+// asked for; asking it for more with posix_fadvise made a cold archive slower
+// (bench/README.md).
 class FileArchive : public WindowedArchive {
  public:
   // `descriptor` is `reader`'s, which the archive keeps open as long as itself.
@@ -79,17 +80,14 @@ class FileArchive : public WindowedArchive {
         kernel_copy_(kernel_copy),
         fits_before_write_back_(fits_before_write_back) {}
 
-  // Which copy a wave takes. Measured on this tool's wave-dense archives in
-  // the page cache, on ext4, two waves written at once, the system starting
-  // write-back at 2.3 GB: at 1 GiB, through the window (read and write)
-  // 0.148 s, the kernel's copy 0.23 s, cp 0.217 s; at 4 GiB, the kernel's copy
-  // 0.87 s (cp 1.02 s), the window 0.47 to 4.2 s, and the window until the
-  // write-back threshold and the kernel's copy after it 1.03 to 1.27 s. So
-  // the window where every wave of the archive fits in the room left before
-  // write-back, as counted when it was opened, the kernel's copy where it
-  // does not. On btrfs and XFS the kernel's copy shares the blocks of a wave
-  // that starts on one (0.02 s where the window took 0.44 s and 0.12 s): such
-  // a wave takes the kernel's copy anyway.
+  // Which copy a wave takes: the window where every wave of the archive fits
+  // in the room left before write-back, as counted when it was opened, since
+  // reading and writing is faster there; the kernel's copy where it does not,
+  // since past that room the written pages go back to the disk while the
+  // window copies and its times swing. A wave that starts on a block takes
+  // the kernel's copy anyway: btrfs and XFS share its blocks instead of
+  // copying them. The figures are in bench/README.md ("The copy for each
+  // range").
   SystemCopy CopyInKernel(int wave, std::uint64_t offset, std::uint64_t length) {
     const bool through_window = offset % kBlockBytes != 0 && fits_before_write_back_;
     if (!kernel_copy_ || kernel_copy_refused_ || through_window || !OnArchiveVolume(wave))

@@ -11,9 +11,7 @@ namespace {
 
 // What is read first where the scan has jumped (over a wave): the next header
 // most often lies right there, and the rest of a whole window would mostly be
-// the next wave, which the scan jumps over too. (Reading a whole window at the
-// first step on from there read 175 MiB more on a 1 GiB archive of 175 waves
-// with junk of 50 to 500 KiB between them.)
+// the next wave, which the scan jumps over too (bench/README.md).
 constexpr std::uint64_t kAfterJumpBytes = 64 * 1024;
 
 // Room in front of a window read ahead for the end of the window before it:
@@ -24,9 +22,8 @@ constexpr std::size_t kCarriedBytes = 4096;
 // Reading ahead: four windows of 256 KiB, the one the scan is in among them,
 // so that one is read while the scan takes the one read before. A window this
 // size stays in the cache of the processor that read it until the scan has
-// been through it: on a wave-free 1 GiB archive in the page cache, 4 of
-// 256 KiB took 75 ms, 4 of 512 KiB 81 ms, 4 of 1 MiB 93 ms, 8 of 128 KiB
-// 83 ms (cat: 79 ms).
+// been through it; larger or more windows scanned slower (bench/README.md).
+// The stream's chunks are as large, for the same reason.
 constexpr std::size_t kWindowsAhead = 4;
 constexpr std::size_t kAheadWindowBytes = 256 * 1024;
 
