@@ -115,6 +115,7 @@ bool ArchiveStream::ReadyToReadLocked() {
   if (ending_ || stopped_at_ || next_index_ >= ChunkCount() ||
       next_index_ > furthest_asked_ + kChunksAhead)
     return false;
+  short_of_buffers_ = false;
   if (!free_.empty())
     return true;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
@@ -131,6 +132,7 @@ bool ArchiveStream::ReadyToReadLocked() {
     }
     return true;
   }
+  short_of_buffers_ = true;
   return false;
 }
 
@@ -159,13 +161,17 @@ void ArchiveStream::ReadNextLocked(std::unique_lock<std::mutex>& lock) {
 }
 
 void ArchiveStream::GiveBack(std::uint64_t index) {
+  bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    --SlotLocked(index)->users;
+    // Its buffer may be what the next read waits for; only then are the
+    // threads woken, as most chunks are given back while reads go on.
+    wake = --SlotLocked(index)->users == 0 && short_of_buffers_;
   }
-  // Its buffer may be what the next read waits for.
-  to_reader_.notify_one();
-  to_takers_.notify_all();
+  if (wake) {
+    to_reader_.notify_one();
+    to_takers_.notify_all();
+  }
 }
 
 void ArchiveStream::Run() {

@@ -120,6 +120,9 @@ class ArchiveStream {
   std::vector<std::uint64_t> awaited_;
   // The first chunk whose read stopped: nothing after it is handed out.
   std::optional<std::uint64_t> stopped_at_;
+  // Whether the last look for a buffer found none: a chunk given back may
+  // then be what a read waits for.
+  bool short_of_buffers_ = false;
   bool ending_ = false;
   // Last, so that it starts after everything it uses is made.
   std::thread thread_;
