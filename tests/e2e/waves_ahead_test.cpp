@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "support/page_cache_posix.h"
 
 namespace e2e {
 namespace {
@@ -206,6 +207,11 @@ TEST(WavesAhead, ASignalLeavesTheNamedWavesInOrder) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     for (const int delay_ms : {0, 10, 30, 60, 100, 160, 250, 400}) {
       fs::remove_all(dir / "out");
+      // Half the runs find the archive on disk, where it is read as one
+      // stream, the other half in the page cache.
+      const bool on_disk = signal_number == SIGTERM || signal_number == SIGQUIT;
+      if (on_disk)
+        test_support::DropFromPageCache(dir / "s.ras");
       RunOptions options;
       options.tool = ToolPath();
       options.cwd = dir.path();
@@ -216,7 +222,7 @@ TEST(WavesAhead, ASignalLeavesTheNamedWavesInOrder) {
       };
       const ToolRun run = RunTool(options);
       SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " +
-                   std::to_string(delay_ms) + " ms");
+                   std::to_string(delay_ms) + " ms" + (on_disk ? ", archive on disk" : ""));
       EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 128 + signal_number) << run.exit_code;
       std::string why;
       const int whole = WavesInOrder(dir / "out", archive, &why);
@@ -343,6 +349,10 @@ TEST(WavesAhead, ASmallDiskSharedWithTheLogEndsAsOneAtATime) {
       if (!mount)
         return std::optional<Ending>();
       fs::create_directories(dir / out);
+      // Every other size finds the archive on disk, where it is read as one
+      // stream.
+      if (size / 131072 % 2 == 0)
+        test_support::DropFromPageCache(dir / "d.ras");
       RunOptions options;
       options.tool = tool;
       options.cwd = dir.path();

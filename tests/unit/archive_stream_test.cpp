@@ -70,10 +70,14 @@ TEST(ArchiveStream, ReadsEachChunkOnceInOrderAndHandsOutItsBytes) {
     EXPECT_EQ(chunk.outcome(), ReadOutcome::kRead);
     EXPECT_EQ(BytesOf(chunk), archive.substr(chunk.offset(), chunk.length()));
   }
+  // Each chunk once (the thread and the scan may each read one at once, and
+  // log them out of order).
   std::vector<std::pair<std::uint64_t, std::size_t>> expected;
   for (std::uint64_t offset = 0; offset < archive.size(); offset += kChunk)
     expected.emplace_back(offset, std::min<std::uint64_t>(kChunk, archive.size() - offset));
-  EXPECT_EQ(reader.Log(), expected);
+  std::vector<std::pair<std::uint64_t, std::size_t>> log = reader.Log();
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, expected);
 }
 
 // Memory stays at its chunks: one read into again is not handed out, and

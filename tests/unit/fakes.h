@@ -183,7 +183,7 @@ class StringArchive : public WindowedArchive {
                 std::size_t stream_chunks)
       : WindowedArchive(std::unique_ptr<ArchiveReader>(reader), reader->bytes().size(), identity,
                         window_bytes, std::move(create), scan_reads, nullptr,
-                        WaveCopies::kThroughWindows, stream_chunks),
+                        CopiesRead::kFromOneStream, stream_chunks),
         reads_before_cut(reader->reads_before_cut),
         cut_to(reader->cut_to),
         failing_read(reader->failing_read),

@@ -47,10 +47,14 @@ class FileReader : public ArchiveReader {
 
 // A regular file or block device, read through windows of fixed size. No page
 // of the archive is mapped, so it scans as fast however its pages came into
-// the page cache. Where its waves are copied through memory it is read once,
-// in order, as one stream that the scan and the copies share; else the window
-// after the scan's is read on a thread of its own while the scan walks
-// through this one. Either way the kernel's own read-ahead, seeing the
+// the page cache. On disk, where its waves are copied through memory, it is
+// read once, in order, as one stream that the scan and the copies share: a
+// disk serves one stream best, and the copies' own reads at their offsets
+// made a cold archive nearly twice as slow. In the page cache each copy reads
+// its own wave, which is faster there (the stream's chunks, read by one
+// thread and written by another, leave the processor's cache between the
+// two), and the window after the scan's is read on a thread of its own while
+// the scan walks through this one. Either way the kernel's own read-ahead, seeing the
 // archive read in order, brings the pages from the disk before they are
 // asked for; asking it for more with posix_fadvise made a cold archive slower
 // (bench/README.md).
@@ -62,7 +66,8 @@ class FileArchive : public WindowedArchive {
               ThreadStarter* threads)
       : FileArchive(std::move(reader), descriptor, size, identity, window_bytes,
                     kernel_copy == KernelCopy::kWhereTheSystemCan,
-                    RoomBeforeWriteBack().value_or(0) >= size, threads) {}
+                    RoomBeforeWriteBack().value_or(0) >= size,
+                    MostlyInPageCache(descriptor, size).value_or(false), threads) {}
 
   CopyOutcome CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
     return CopyTo(wave, offset, length, CopyInKernel(wave.Descriptor(), offset, length));
@@ -71,11 +76,12 @@ class FileArchive : public WindowedArchive {
  private:
   FileArchive(std::unique_ptr<ArchiveReader> reader, int descriptor, std::uint64_t size,
               FileIdentity identity, std::size_t window_bytes, bool kernel_copy,
-              bool fits_before_write_back, ThreadStarter* threads)
+              bool fits_before_write_back, bool in_page_cache, ThreadStarter* threads)
       : WindowedArchive(std::move(reader), size, identity, window_bytes, posix::CreateWave,
                         ScanReads::kAhead, threads,
-                        kernel_copy && !fits_before_write_back ? WaveCopies::kBySystemToo
-                                                               : WaveCopies::kThroughWindows),
+                        (kernel_copy && !fits_before_write_back) || in_page_cache
+                            ? CopiesRead::kEachFromTheArchive
+                            : CopiesRead::kFromOneStream),
         descriptor_(descriptor),
         kernel_copy_(kernel_copy),
         fits_before_write_back_(fits_before_write_back) {}

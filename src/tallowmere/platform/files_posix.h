@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tallowmere/system/file_identity.h"
@@ -45,6 +46,11 @@ inline FileIdentity IdentityOf(const struct stat& st) {
 /// cannot tell. In queries_linux.cpp, or queries_none.cpp where no call names
 /// a file system's kind.
 bool ContentsMadeUpWhenRead(int fd);
+
+/// Whether most of the `size` bytes of the open file `fd` are in the page
+/// cache now, from a sample of its pages; asking reads nothing. Nothing where
+/// the system cannot tell. In queries_linux.cpp, or queries_none.cpp.
+std::optional<bool> MostlyInPageCache(int fd, std::uint64_t size);
 
 }  // namespace tallowmere::posix
 

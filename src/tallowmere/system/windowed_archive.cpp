@@ -35,7 +35,7 @@ constexpr std::size_t kSmallCopyBytes = 16 * 1024;
 WindowedArchive::WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uint64_t size,
                                  std::optional<FileIdentity> identity, std::size_t window_bytes,
                                  WaveCreator create, ScanReads scan_reads, ThreadStarter* threads,
-                                 WaveCopies wave_copies, std::size_t stream_chunks)
+                                 CopiesRead copies_read, std::size_t stream_chunks)
     : reader_(std::move(reader)),
       size_(size),
       identity_(identity),
@@ -45,14 +45,14 @@ WindowedArchive::WindowedArchive(std::unique_ptr<ArchiveReader> reader, std::uin
       own_window_(kCarriedBytes + StepBytes()),
       window_data_(own_window_.get() + kCarriedBytes),
       scan_reads_(scan_reads),
-      wave_copies_(wave_copies),
+      copies_read_(copies_read),
       stream_chunks_(stream_chunks),
       walk_bytes_(StepBytes()) {
   copy_windows_.emplace_back(window_bytes);
 }
 
 void WindowedArchive::WillCopyWaves() {
-  if (scan_reads_ != ScanReads::kAhead || wave_copies_ != WaveCopies::kThroughWindows || stream_)
+  if (scan_reads_ != ScanReads::kAhead || copies_read_ != CopiesRead::kFromOneStream || stream_)
     return;
   try {
     stream_ = std::make_unique<ArchiveStream>(*reader_, size_, StepBytes(), kCarriedBytes,

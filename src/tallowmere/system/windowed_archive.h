@@ -29,10 +29,15 @@ enum class ScanReads {
   kAhead,
 };
 
-/// How a platform copies the waves of an archive.
-enum class WaveCopies {
-  kThroughWindows,  // read into memory and written, always
-  kBySystemToo,     // the system's own copy takes some or all of them
+/// Where the copies of the waves read their bytes, where the scan reads ahead.
+enum class CopiesRead {
+  // From the chunks of one stream that reads the archive once, in order: what
+  // a disk serves best.
+  kFromOneStream,
+  // Each from the archive at its own offset: faster where the archive is in
+  // memory already (two threads each copy their wave's bytes while they are
+  // in the processor's cache), and where the system copies the waves itself.
+  kEachFromTheArchive,
 };
 
 /// How far a system's own way of copying got before the window takes over.
@@ -65,7 +70,7 @@ class WindowedArchive : public Archive {
   /// take one more copy window each, made when first needed and kept; reading
   /// ahead takes four more of at most 256 KiB, made when it starts (the scan
   /// reads each window itself when they or a thread cannot be had); reading
-  /// as one stream, where `wave_copies` leaves every wave to the windows,
+  /// as one stream, where `copies_read` says so,
   /// takes `stream_chunks` chunks of at most 256 KiB instead. Its waves' files come from
   /// `create`; its thread, if any, from `threads` (plain threads when none is
   /// given).
@@ -73,7 +78,7 @@ class WindowedArchive : public Archive {
                   std::optional<FileIdentity> identity, std::size_t window_bytes,
                   WaveCreator create, ScanReads scan_reads = ScanReads::kWhenAsked,
                   ThreadStarter* threads = nullptr,
-                  WaveCopies wave_copies = WaveCopies::kThroughWindows,
+                  CopiesRead copies_read = CopiesRead::kFromOneStream,
                   std::size_t stream_chunks = kStreamChunks);
 
   std::uint64_t Size() const override { return size_; }
@@ -128,7 +133,7 @@ class WindowedArchive : public Archive {
   std::mutex copy_windows_mutex_;
   std::vector<Window> copy_windows_;
   ScanReads scan_reads_;
-  WaveCopies wave_copies_;
+  CopiesRead copies_read_;
   std::size_t stream_chunks_;
   // What the scan reads at its next step on from the window it has: a whole
   // window, but less near where it last jumped over a wave.
