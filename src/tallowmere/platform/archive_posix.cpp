@@ -15,6 +15,7 @@
 #include "tallowmere/platform/kernel_copy_posix.h"
 #include "tallowmere/platform/process_posix.h"
 #include "tallowmere/platform/wave_file_posix.h"
+#include "tallowmere/system/archive_reader.h"
 #include "tallowmere/system/memory_archive.h"
 #include "tallowmere/system/windowed_archive.h"
 
@@ -34,11 +35,7 @@ class FileReader : public ArchiveReader {
 
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const ReadResult read = posix::ReadAt(fd_.get(), offset, into);
-    // The end of the file before the size it had when opened.
-    const ReadOutcome outcome = read.error != 0            ? ReadOutcome::kFailed
-                                : read.bytes < into.size() ? ReadOutcome::kCutShort
-                                                           : ReadOutcome::kRead;
-    return {read.bytes, outcome};
+    return ArchiveReadOf(into.size(), read.bytes, read.error != 0);
   }
 
  private:

@@ -11,6 +11,7 @@
 #include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/wave_file_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
+#include "tallowmere/system/archive_reader.h"
 #include "tallowmere/system/memory_archive.h"
 #include "tallowmere/system/windowed_archive.h"
 
@@ -32,11 +33,7 @@ class FileReader : public ArchiveReader {
 
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const IoResult read = win32::ReadAt(file_.get(), offset, into);
-    // The end of the file before the size it had when opened.
-    const ReadOutcome outcome = read.error != 0            ? ReadOutcome::kFailed
-                                : read.bytes < into.size() ? ReadOutcome::kCutShort
-                                                           : ReadOutcome::kRead;
-    return {read.bytes, outcome};
+    return ArchiveReadOf(into.size(), read.bytes, read.error != 0);
   }
 
  private:
