@@ -42,10 +42,10 @@ class FileReader : public ArchiveReader {
 
 // A disk file read through windows of fixed size: neither the memory the tool
 // commits nor its address space grows with the archive. The scan reads each
-// window itself, as it asks: reading ahead on a thread of its own made a
-// wave-free 1 GiB archive slower under Wine (0.37 s against 0.26 s), where
-// the system's own read-ahead of a file opened for a sequential scan already
-// keeps the scan off the disk. Waves go through a window too.
+// window itself, as it asks: the system's own read-ahead of a file opened for
+// a sequential scan already keeps the scan off the disk, and a thread reading
+// ahead besides made the scan slower (bench/README.md). Waves go through a
+// window too.
 class FileArchive : public WindowedArchive {
  public:
   FileArchive(KernelHandle file, std::uint64_t size, std::optional<FileIdentity> identity,
