@@ -2,17 +2,17 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "tallowmere/platform/files_win32.h"
+#include "tallowmere/platform/process_win32.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/wave_file_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
 #include "tallowmere/system/archive_reader.h"
 #include "tallowmere/system/memory_archive.h"
+#include "tallowmere/system/read_whole.h"
 #include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::win32 {
@@ -54,29 +54,18 @@ class FileArchive : public WindowedArchive {
                         win32::CreateWave, ScanReads::kWhenAsked) {}
 };
 
-// A pipe or device: read to its end, its size being what it holds.
+// A pipe or device: read to its end, its size being what it holds, within the
+// memory the process may still take.
 OpenedArchive ReadWhole(const KernelHandle& file) {
-  constexpr std::size_t kStep = std::size_t{1} << 20;
-  std::vector<std::byte> bytes;
-  std::size_t held = 0;
-  for (;;) {
-    if (bytes.size() - held < kStep) {
-      try {
-        bytes.resize(bytes.size() + kStep);
-      } catch (const std::bad_alloc&) {
-        return {nullptr, OpenFailure::kOutOfMemory};
-      }
-    }
-    const IoResult read = ReadAt(file.get(), std::nullopt, std::span(bytes).subspan(held));
-    if (read.error != 0)
-      return {nullptr, OpenFailure::kReadFailed};
-    held += read.bytes;
-    if (held < bytes.size())
-      break;  // the end, or the writer has closed its end
-  }
-  bytes.resize(held);
-  bytes.shrink_to_fit();
-  return {std::make_unique<MemoryArchive>(std::move(bytes), CreateWave), OpenFailure::kNone};
+  WholeSource whole = tallowmere::ReadWhole(
+      [&file](std::span<std::byte> into) {
+        const IoResult read = ReadAt(file.get(), std::nullopt, into);
+        return SourceRead{read.bytes, read.error != 0};
+      },
+      MemoryBudget());
+  if (whole.failure != OpenFailure::kNone)
+    return {nullptr, whole.failure};
+  return {std::make_unique<MemoryArchive>(std::move(whole.bytes), CreateWave), OpenFailure::kNone};
 }
 
 }  // namespace
