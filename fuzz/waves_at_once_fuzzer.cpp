@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "../tests/unit/extraction_outcome.h"
 #include "../tests/unit/fakes.h"
 #include "require.h"
 #include "tallowmere/extract_waves.h"
@@ -87,57 +88,15 @@ void Arrange(const Input& input, MemoryFileSystem& files, RecordingOutput& outpu
   }
 }
 
-// A clock that moves on at every look, so that the titles show the order of
-// the looks.
-class TickingClock : public tallowmere::Clock {
- public:
-  std::uint64_t MonotonicMs() override { return now_ms_ += 37; }
-
- private:
-  std::uint64_t now_ms_ = 0;
-};
-
-struct Outcome {
-  std::string output;
-  std::vector<std::string> titles;
-  std::map<std::string, std::string> files;
-  std::string failure;
-
-  bool operator==(const Outcome&) const = default;
-};
-
-Outcome Run(const Input& input, unsigned in_flight, tallowmere::ScanReads scan_reads) {
-  MemoryFileSystem files;
-  files.window_bytes = input.window;
-  files.scan_reads = scan_reads;
-  files.files["a.ras"] = input.archive;
-  files.directories.insert("out");
-  TickingClock clock;
-  tallowmere::fakes::RecordingConsole host;
-  RecordingOutput output;
-  output.kind = console::OutputKind::kCharacter;
-  Arrange(input, files, output);
-
-  Outcome outcome;
-  {
-    console::StdOut out{output, tallowmere::RaiseInOutError};
-    console::Console console{host, out};
-    tallowmere::RunState run;
-    run.archive_path = "a.ras";
-    run.wave_prefix = "out/";
-    try {
-      // Title offers every few positions, wherever the windows end.
-      tallowmere::ExtractWaves(run, files, clock, console, {in_flight, 0, 2 * in_flight},
-                               5 + input.window % 11);
-      out.Close();
-    } catch (const tallowmere::Exception& e) {
-      outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());
-    }
-  }
-  outcome.output = output.All();
-  outcome.titles = host.titles;
-  outcome.files = files.files;
-  return outcome;
+tallowmere::fakes::ExtractionOutcome Run(const Input& input, unsigned in_flight,
+                                         tallowmere::ScanReads scan_reads) {
+  // Title offers every few positions, wherever the windows end.
+  return tallowmere::fakes::RecordExtraction(input.archive, input.window,
+                                             {in_flight, 0, 2 * in_flight}, 5 + input.window % 11,
+                                             [&](MemoryFileSystem& files, RecordingOutput& output) {
+                                               files.scan_reads = scan_reads;
+                                               Arrange(input, files, output);
+                                             });
 }
 
 }  // namespace

@@ -3,13 +3,15 @@ x64 console program whose version resource carries VERSION and whose manifest
 runs it as the invoking user, on the Windows versions it declares, long-path
 aware.
 
-    python3 check_windows_exe.py tallowmere.exe VERSION
+    python3 check_windows_exe.py tallowmere.exe VERSION [unittest names...]
 
-Prints what it found; exits 1 with one line per failed check.
+Prints what it found; each failed check is a failed unittest case (or subtest),
+and the run exits 1.
 """
 
 import os
 import sys
+import unittest
 import xml.etree.ElementTree as ElementTree
 
 sys.dont_write_bytecode = True
@@ -17,7 +19,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "support"))
 
 from pe_file import RT_MANIFEST, RT_VERSION, PeFile, parse_version_info  # noqa: E402
-from terminal_support import Failures  # noqa: E402
+from python_test_support import run_unittest  # noqa: E402
+
+# What the command line names: the executable and the version it must carry.
+EXE = ""
+VERSION = ""
 
 MACHINE_AMD64 = 0x8664
 SUBSYSTEM_CONSOLE = 3
@@ -46,57 +52,6 @@ def version_numbers(version):
     return tuple(numbers + [0] * (4 - len(numbers)))
 
 
-def check_image(pe, checks):
-    checks.check(pe.machine == MACHINE_AMD64, "machine %#x, not x86-64" % pe.machine)
-    checks.check(pe.subsystem == SUBSYSTEM_CONSOLE,
-                 "subsystem %d, not a console program" % pe.subsystem)
-    checks.check(pe.symbol_count == 0 and pe.symbol_table_offset == 0,
-                 "not stripped: %d symbols" % pe.symbol_count)
-    debug = [name for name in pe.section_names() if name.startswith((".debug", "/"))]
-    checks.check(not debug, "not stripped: sections %s" % " ".join(debug))
-    imports = pe.imported_dlls()
-    foreign = [name for name in imports
-               if name.lower() not in SYSTEM_DLLS and not name.lower().startswith("api-ms-win-")]
-    checks.check(not foreign, "needs DLLs that Windows lacks: %s" % " ".join(foreign))
-    print("image: x86-64 console program, stripped, imports %s" % " ".join(imports))
-
-
-def the_resource(resources, type_id, what, checks):
-    found = {key: data for key, data in resources.items() if key[0] == type_id}
-    if not checks.check(len(found) == 1, "%d %s resources, expected one" % (len(found), what)):
-        return None, None
-    (key, data), = found.items()
-    return key, data
-
-
-def check_version(resources, version, checks):
-    key, data = the_resource(resources, RT_VERSION, "version", checks)
-    if data is None:
-        return
-    info = parse_version_info(data)
-    expected = version_numbers(version)
-    checks.check(info.file_version == expected,
-                 "file version %s, expected %s" % (info.file_version, expected))
-    checks.check(info.product_version == expected,
-                 "product version %s, expected %s" % (info.product_version, expected))
-    table = "%04X%04X" % (LANGUAGE_US_ENGLISH, CODE_PAGE_UNICODE)
-    checks.check((LANGUAGE_US_ENGLISH, CODE_PAGE_UNICODE) in info.translations,
-                 "no translation entry for the string table %s" % table)
-    expected_strings = {
-        "FileVersion": version,
-        "ProductVersion": version,
-        "ProductName": "tallowmere",
-        "OriginalFilename": "tallowmere.exe",
-    }
-    for name, value in expected_strings.items():
-        found = info.strings.get((table, name))
-        checks.check(found == value, "%s is %r, expected %r" % (name, found, value))
-    description = info.strings.get((table, "FileDescription"), "")
-    checks.check(description.strip() != "", "no FileDescription")
-    for (_, name), value in sorted(info.strings.items()):
-        print("version string %s: %s" % (name, value))
-
-
 def local_name(element):
     return element.tag.rpartition("}")[2]
 
@@ -105,43 +60,103 @@ def elements(root, name):
     return [element for element in root.iter() if local_name(element) == name]
 
 
-def check_manifest(resources, version, checks):
-    key, data = the_resource(resources, RT_MANIFEST, "manifest", checks)
-    if data is None:
-        return
-    checks.check(key[1] == MANIFEST_ID, "manifest id %d, the loader reads id 1" % key[1])
-    root = ElementTree.fromstring(data)
-    identity = elements(root, "assemblyIdentity")
-    expected_version = ".".join(map(str, version_numbers(version)))
-    checks.check(len(identity) == 1 and identity[0].get("version") == expected_version,
-                 "assemblyIdentity version is not %s" % expected_version)
-    levels = [(e.get("level"), e.get("uiAccess")) for e in elements(root, "requestedExecutionLevel")]
-    checks.check(levels == [("asInvoker", "false")],
-                 "execution level %s, expected asInvoker without uiAccess" % levels)
-    declared = [e.get("Id") for e in elements(root, "supportedOS")]
-    checks.check(sorted(declared) == sorted(SUPPORTED_OS),
-                 "supportedOS %s, expected Vista to 11" % declared)
-    long_paths = [e.text for e in elements(root, "longPathAware")]
-    checks.check(long_paths == ["true"], "longPathAware %s, expected true" % long_paths)
-    print("manifest: %s, execution level %s, long-path aware %s, for %s" % (
-        expected_version, levels, long_paths,
-        ", ".join(SUPPORTED_OS.get(i, i) for i in declared)))
+class WindowsExeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(EXE, "rb") as file:
+            cls.pe = PeFile(file.read())
+        cls.resources = cls.pe.resources()
+
+    def the_resource(self, type_id, what):
+        found = {key: data for key, data in self.resources.items() if key[0] == type_id}
+        self.assertEqual(len(found), 1, "%d %s resources, expected one" % (len(found), what))
+        (key, data), = found.items()
+        return key, data
+
+    def test_image(self):
+        pe = self.pe
+        with self.subTest("machine"):
+            self.assertEqual(pe.machine, MACHINE_AMD64, "machine %#x, not x86-64" % pe.machine)
+        with self.subTest("subsystem"):
+            self.assertEqual(pe.subsystem, SUBSYSTEM_CONSOLE,
+                             "subsystem %d, not a console program" % pe.subsystem)
+        with self.subTest("symbols"):
+            self.assertTrue(pe.symbol_count == 0 and pe.symbol_table_offset == 0,
+                            "not stripped: %d symbols" % pe.symbol_count)
+        with self.subTest("debug sections"):
+            debug = [name for name in pe.section_names() if name.startswith((".debug", "/"))]
+            self.assertFalse(debug, "not stripped: sections %s" % " ".join(debug))
+        imports = pe.imported_dlls()
+        with self.subTest("imports"):
+            foreign = [name for name in imports if name.lower() not in SYSTEM_DLLS
+                       and not name.lower().startswith("api-ms-win-")]
+            self.assertFalse(foreign, "needs DLLs that Windows lacks: %s" % " ".join(foreign))
+        print("image: x86-64 console program, stripped, imports %s" % " ".join(imports))
+
+    def test_version(self):
+        _, data = self.the_resource(RT_VERSION, "version")
+        info = parse_version_info(data)
+        expected = version_numbers(VERSION)
+        with self.subTest("file version"):
+            self.assertEqual(info.file_version, expected,
+                             "file version %s, expected %s" % (info.file_version, expected))
+        with self.subTest("product version"):
+            self.assertEqual(info.product_version, expected, "product version %s, expected %s"
+                             % (info.product_version, expected))
+        table = "%04X%04X" % (LANGUAGE_US_ENGLISH, CODE_PAGE_UNICODE)
+        with self.subTest("translation"):
+            self.assertIn((LANGUAGE_US_ENGLISH, CODE_PAGE_UNICODE), info.translations,
+                          "no translation entry for the string table %s" % table)
+        expected_strings = {
+            "FileVersion": VERSION,
+            "ProductVersion": VERSION,
+            "ProductName": "tallowmere",
+            "OriginalFilename": "tallowmere.exe",
+        }
+        for name, value in expected_strings.items():
+            with self.subTest(name):
+                found = info.strings.get((table, name))
+                self.assertEqual(found, value, "%s is %r, expected %r" % (name, found, value))
+        with self.subTest("FileDescription"):
+            description = info.strings.get((table, "FileDescription"), "")
+            self.assertNotEqual(description.strip(), "", "no FileDescription")
+        for (_, name), value in sorted(info.strings.items()):
+            print("version string %s: %s" % (name, value))
+
+    def test_manifest(self):
+        key, data = self.the_resource(RT_MANIFEST, "manifest")
+        with self.subTest("id"):
+            self.assertEqual(key[1], MANIFEST_ID, "manifest id %d, the loader reads id 1" % key[1])
+        root = ElementTree.fromstring(data)
+        identity = elements(root, "assemblyIdentity")
+        expected_version = ".".join(map(str, version_numbers(VERSION)))
+        with self.subTest("assemblyIdentity"):
+            self.assertTrue(len(identity) == 1 and identity[0].get("version") == expected_version,
+                            "assemblyIdentity version is not %s" % expected_version)
+        levels = [(e.get("level"), e.get("uiAccess"))
+                  for e in elements(root, "requestedExecutionLevel")]
+        with self.subTest("execution level"):
+            self.assertEqual(levels, [("asInvoker", "false")],
+                             "execution level %s, expected asInvoker without uiAccess" % levels)
+        declared = [e.get("Id") for e in elements(root, "supportedOS")]
+        with self.subTest("supportedOS"):
+            self.assertEqual(sorted(declared), sorted(SUPPORTED_OS),
+                             "supportedOS %s, expected Vista to 11" % declared)
+        long_paths = [e.text for e in elements(root, "longPathAware")]
+        with self.subTest("longPathAware"):
+            self.assertEqual(long_paths, ["true"], "longPathAware %s, expected true" % long_paths)
+        print("manifest: %s, execution level %s, long-path aware %s, for %s" % (
+            expected_version, levels, long_paths,
+            ", ".join(SUPPORTED_OS.get(i, i) for i in declared)))
 
 
-def main(path, version):
-    with open(path, "rb") as file:
-        pe = PeFile(file.read())
-    checks = Failures()
-    check_image(pe, checks)
-    resources = pe.resources()
-    check_version(resources, version, checks)
-    check_manifest(resources, version, checks)
-    for failure in checks.messages:
-        print("FAIL: %s: %s" % (path, failure), file=sys.stderr)
-    return 1 if checks.messages else 0
+def main():
+    global EXE, VERSION
+    if len(sys.argv) < 3:
+        sys.exit("usage: check_windows_exe.py FILE.exe VERSION [unittest names...]")
+    EXE, VERSION = sys.argv[1], sys.argv[2]
+    return run_unittest(sys.argv[3:], sys.argv[0])
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: check_windows_exe.py FILE.exe VERSION")
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main())

@@ -19,6 +19,15 @@ void PrintSummary(const ExtractionTotals& totals, console::Console& console) {
   console.out.WriteLine({});
 }
 
+// Opens the archive at `path`, reporting it and its size on the console.
+std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
+                                     console::Console& console) {
+  console.out.WriteText(ReadingArchiveLine(Shown(console.host, path)));
+  std::unique_ptr<Archive> archive = OpenArchive(path, files);
+  console.out.WriteLine(LoadedLine(archive->Size()));
+  return archive;
+}
+
 // Scans the archive at run.archive_path, writing each wave found; the totals of the
 // waves written. The archive is closed on return.
 ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clock,
@@ -88,14 +97,6 @@ std::unique_ptr<Archive> OpenArchive(const std::string& path, FileSystem& files)
       RaiseReadError();
   }
   return std::move(opened.archive);
-}
-
-std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
-                                     console::Console& console) {
-  console.out.WriteText(ReadingArchiveLine(Shown(console.host, path)));
-  std::unique_ptr<Archive> archive = OpenArchive(path, files);
-  console.out.WriteLine(LoadedLine(archive->Size()));
-  return archive;
 }
 
 ExtractionTotals ExtractWaves(const RunState& run, FileSystem& files, Clock& clock,

@@ -20,12 +20,6 @@ struct ExtractionTotals {
   std::uint64_t total_bytes = 0;
 };
 
-/// A stretch of the archive's bytes.
-struct ArchiveRange {
-  std::uint64_t offset = 0;
-  std::uint64_t length = 0;
-};
-
 /// Positions examined between two looks at the clock for the progress title: a
 /// few milliseconds of scanning at memory speed.
 constexpr std::uint64_t kTitleSlice = std::uint64_t{1} << 20;
@@ -48,10 +42,6 @@ std::unique_ptr<Archive> OpenArchive(const std::string& path, FileSystem& files)
 
 /// Raises the failure of a read of the archive that did not end in kRead.
 [[noreturn]] void RaiseReadFailure(ReadOutcome outcome);
-
-/// Opens the archive at `path`, reporting it and its size on the console.
-std::unique_ptr<Archive> LoadArchive(const std::string& path, FileSystem& files,
-                                     console::Console& console);
 
 }  // namespace tallowmere
 

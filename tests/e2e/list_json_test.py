@@ -19,7 +19,7 @@ from typing import List
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from terminal_support import run_unittest  # noqa: E402
+from python_test_support import run_unittest  # noqa: E402
 
 # Each a command: the program, after the emulator of a cross build.
 TOOL: List[str] = []

@@ -22,10 +22,10 @@ from typing import List, Optional
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from terminal_support import (BANNER, BRIGHT_RED, BRIGHT_YELLOW, DEFAULT,  # noqa: E402
-                              ERROR_CODES, GREEN, HEADINGS, SHELL_TITLE, TITLE, WIDTH,
-                              FinishedRun, TmuxServer, only_row, run_on_pty, run_once,
-                              run_unittest)
+from python_test_support import (BANNER, BRIGHT_RED, BRIGHT_YELLOW, DEFAULT,  # noqa: E402
+                                 ERROR_CODES, GREEN, HEADINGS, SHELL_TITLE, TITLE, WIDTH,
+                                 FinishedRun, TmuxServer, only_row, run_on_pty, run_once,
+                                 run_unittest)
 
 HEIGHT = 24
 
@@ -362,12 +362,7 @@ def main() -> int:
     TOOL = options.emulator + [os.path.abspath(options.tool)]
     MAKE_ARCHIVE = options.emulator + [os.path.abspath(options.make_archive)]
     TMUX = options.tmux
-    if not TMUX or not os.access(TMUX, os.X_OK):
-        # Missing tmux is a broken test machine, not a passed test.
-        print(f"terminal tests need tmux, and none was found ({TMUX or 'not on PATH'}); "
-              "install tmux and configure again", file=sys.stderr)
-        return 1
-    return run_unittest(unittest_args, sys.argv[0])
+    return run_unittest(unittest_args, sys.argv[0], needs={"tmux": TMUX})
 
 
 if __name__ == "__main__":

@@ -27,10 +27,10 @@ from typing import List, Optional, Tuple
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from terminal_support import (BANNER, BRIGHT_RED, BRIGHT_YELLOW, DEFAULT,  # noqa: E402
-                              ERROR_CODES, GREEN, HEADINGS, MAGENTA, TITLE, FinishedRun, Row,
-                              TmuxServer, ToolPane, centred_column, progress_title, rows_showing,
-                              run_once, run_unittest, screen_text, wait_until)
+from python_test_support import (BANNER, BRIGHT_RED, BRIGHT_YELLOW, DEFAULT,  # noqa: E402
+                                 ERROR_CODES, GREEN, HEADINGS, MAGENTA, TITLE, FinishedRun, Row,
+                                 TmuxServer, ToolPane, centred_column, progress_title, rows_showing,
+                                 run_once, run_unittest, screen_text, wait_until)
 
 HEIGHT = 50
 
@@ -327,7 +327,10 @@ def main() -> int:
     os.environ.setdefault("WINEDEBUG", "-all")
     TMUX = options.tmux
     TOOL = [options.wine, os.path.abspath(options.tool)]
-    return run_unittest(unittest_args, sys.argv[0])
+    needs = {"tmux": TMUX, "wine": options.wine}
+    if "ExplorerStartTest" in unittest_args:
+        needs.update({"Xvfb": XVFB, "xdotool": XDOTOOL})
+    return run_unittest(unittest_args, sys.argv[0], needs)
 
 
 if __name__ == "__main__":

@@ -334,6 +334,17 @@ class FixedClock : public Clock {
   std::uint64_t MonotonicMs() override { return now_ms; }
 };
 
+/// A clock that moves on at every look, so that the title's throttle decides
+/// differently at each call: only a run that looks at it in the same order
+/// shows the same titles.
+class TickingClock : public Clock {
+ public:
+  std::uint64_t MonotonicMs() override { return now_ms_ += 37; }
+
+ private:
+  std::uint64_t now_ms_ = 0;
+};
+
 /// The running program as the fatal report sees it: a fixed name and offset.
 class FixedProcess : public ProcessInfo {
  public:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "extraction_outcome.h"
 #include "fakes.h"
 #include "support/riff_bytes.h"
 #include "tallowmere/extract_waves.h"
@@ -18,38 +19,11 @@ namespace {
 
 using test_support::Wave;
 
-// A clock that moves on at every look, so that the title's throttle decides
-// differently at each call: only a run that looks at it in the same order
-// shows the same titles.
-class TickingClock : public Clock {
- public:
-  std::uint64_t MonotonicMs() override { return now_ms_ += 37; }
-
- private:
-  std::uint64_t now_ms_ = 0;
-};
-
-// Everything a run shows and leaves.
-struct Outcome {
-  std::string output;
-  std::vector<std::string> titles;
-  std::map<std::string, std::string> files;
-  std::string failure;  // the raised kind and message, or nothing
-  std::uint64_t waves = 0;
-
-  bool operator==(const Outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  out << "failure [" << o.failure << "], " << o.waves << " waves\noutput:\n" << o.output;
-  for (const auto& [name, bytes] : o.files)
-    out << "\nfile " << name << ": " << bytes.size() << " bytes";
-  return out;
-}
+using fakes::ExtractionOutcome;
 
 // A point where the run is made to fail: the file system and standard output
 // as the test sets them up.
-using Arrange = std::function<void(fakes::MemoryFileSystem&, fakes::RecordingOutput&)>;
+using Arrange = fakes::ArrangeRun;
 
 // Four waves of several windows each among junk, one of them right after
 // another.
@@ -78,47 +52,20 @@ std::ostream& operator<<(std::ostream& out, const Mode& mode) {
              << mode.stream_chunks << " chunks";
 }
 
-Outcome RunWith(const Mode& mode, const Arrange& arrange) {
-  fakes::MemoryFileSystem files;
-  files.window_bytes = kWindow;
-  files.scan_reads = mode.scan_reads;
-  files.unnamed_files = mode.unnamed_files;
-  files.stream_chunks = mode.stream_chunks;
-  files.files["a.ras"] = kArchive;
-  files.directories.insert("out");
-  // Every write of a wave takes a moment, so that waves written at once
-  // overlap rather than follow one another.
-  files.write_pause = std::chrono::microseconds(20);
-  TickingClock clock;
-  fakes::RecordingConsole host;
-  fakes::RecordingOutput output;
-  // A console: each statement is a write of its own, each of which can fail.
-  output.kind = console::OutputKind::kCharacter;
-  arrange(files, output);
-
-  Outcome outcome;
-  {
-    console::StdOut out{output, RaiseInOutError};
-    console::Console console{host, out};
-    RunState run;
-    run.archive_path = "a.ras";
-    run.wave_prefix = "out/";
-    try {
-      // The title is offered every 16 positions, so that its looks at the
-      // clock fall between the waves and inside the windows.
-      outcome.waves = ExtractWaves(run, files, clock, console, mode.writing, 16).wave_count;
-      out.Close();
-    } catch (const Exception& e) {
-      outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());
-    } catch (const std::bad_alloc&) {
-      // What the run turns into EOutOfMemory.
-      outcome.failure = "bad_alloc";
-    }
-  }
-  outcome.output = output.All();
-  outcome.titles = host.titles;
-  outcome.files = files.files;
-  return outcome;
+ExtractionOutcome RunWith(const Mode& mode, const Arrange& arrange) {
+  // The title is offered every 16 positions, so that its looks at the clock
+  // fall between the waves and inside the windows.
+  return fakes::RecordExtraction(
+      kArchive, kWindow, mode.writing, 16,
+      [&](fakes::MemoryFileSystem& files, fakes::RecordingOutput& output) {
+        files.scan_reads = mode.scan_reads;
+        files.unnamed_files = mode.unnamed_files;
+        files.stream_chunks = mode.stream_chunks;
+        // Every write of a wave takes a moment, so that waves written at once
+        // overlap rather than follow one another.
+        files.write_pause = std::chrono::microseconds(20);
+        arrange(files, output);
+      });
 }
 
 std::string WaveName(std::size_t number) {
@@ -156,7 +103,7 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
           f.files[WaveName(2)] = "an older wave2";
         points[point](f, o);
       };
-      const Outcome one_at_a_time = RunWith({{1, 0}}, arrange);
+      const ExtractionOutcome one_at_a_time = RunWith({{1, 0}}, arrange);
       met = met || one_at_a_time.failure.starts_with(GetParam().met);
       // Reading ahead alone; two and three in flight, with the scan finding
       // no more waves than that or going on further; two with the small

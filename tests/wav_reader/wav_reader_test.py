@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Every wave the tool extracts from a generated archive, opened by readers that
-share no code with the tool or the generator: Python's wave module, and sox
-where it is installed.
+share no code with the tool or the generator: Python's wave module
+(WaveModuleTest) and sox (SoxTest, skipped where sox is missing).
 
-usage: wav_reader_test.py TOOL MAKE_ARCHIVE [--emulator=WORD...] [unittest names...]
+usage: wav_reader_test.py TOOL MAKE_ARCHIVE [--sox PATH] [--emulator=WORD...] [unittest names...]
 """
 
 import argparse
@@ -17,9 +17,16 @@ import unittest
 import wave
 from typing import List
 
+# Keeps the source tree free of __pycache__ folders.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from python_test_support import run_unittest  # noqa: E402
+
 # Each a command: the program, after the emulator of a cross build.
 TOOL: List[str] = []
 MAKE_ARCHIVE: List[str] = []
+SOX = ""
 
 # What the generator's demo archive holds: canonical PCM waves, 44 header bytes,
 # mono 16-bit samples at 8000 Hz, a sine tone of peak 8192.
@@ -30,7 +37,9 @@ HEADER_BYTES = 44
 TONE_PEAK = 8192
 
 
-class ExtractedWavesTest(unittest.TestCase):
+class ExtractedWaves(unittest.TestCase):
+    """The tool run once on the generator's demo archive, for each reader."""
+
     @classmethod
     def setUpClass(cls) -> None:
         cls.workdir = tempfile.TemporaryDirectory(prefix="tallowmere-wav-")
@@ -55,6 +64,8 @@ class ExtractedWavesTest(unittest.TestCase):
         return [(os.path.join(self.out_dir, f"wave{n}.wav"), length)
                 for n, length in enumerate(self.lengths, start=1)]
 
+
+class WaveModuleTest(ExtractedWaves):
     def test_one_file_for_each_wave_in_the_archive(self):
         self.assertGreater(len(self.lengths), 1)
         expected = sorted(f"wave{n}.wav" for n in range(1, len(self.lengths) + 1))
@@ -83,14 +94,13 @@ class ExtractedWavesTest(unittest.TestCase):
                 self.assertGreaterEqual(peak, TONE_PEAK * 0.95)
                 self.assertLessEqual(peak, TONE_PEAK)
 
+
+class SoxTest(ExtractedWaves):
     def test_sox_reads_every_file(self):
-        sox = shutil.which("sox")
-        if sox is None:
-            self.skipTest("sox is not installed")
         for path, length in self.wave_paths():
             with self.subTest(wave=os.path.basename(path)):
                 def info(flag: str) -> str:
-                    return subprocess.run([sox, "--i", flag, path], check=True,
+                    return subprocess.run([SOX, "--i", flag, path], check=True,
                                           capture_output=True, text=True,
                                           timeout=30).stdout.strip()
                 self.assertEqual(info("-t"), "wav")
@@ -103,18 +113,21 @@ class ExtractedWavesTest(unittest.TestCase):
 
 
 def main() -> int:
-    global TOOL, MAKE_ARCHIVE
+    global TOOL, MAKE_ARCHIVE, SOX
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("tool")
     parser.add_argument("make_archive")
+    parser.add_argument("--sox", default=shutil.which("sox") or "")
     parser.add_argument("--emulator", action="append", default=[],
                         help="a word of the emulator's command line, for a cross build")
     options, unittest_args = parser.parse_known_args()
     TOOL = options.emulator + [os.path.abspath(options.tool)]
     MAKE_ARCHIVE = options.emulator + [os.path.abspath(options.make_archive)]
-    program = unittest.main(argv=[sys.argv[0]] + unittest_args, exit=False, verbosity=2)
-    result = program.result
-    return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
+    SOX = options.sox
+    only_the_wave_module = bool(unittest_args) and all(
+        name.startswith("WaveModuleTest") for name in unittest_args)
+    needs = {} if only_the_wave_module else {"sox": SOX}
+    return run_unittest(unittest_args, sys.argv[0], needs)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,9 @@
 #include "tallowmere/platform/kernel_copy_posix.h"
 #include "tallowmere/platform/process_posix.h"
 #include "tallowmere/platform/wave_file_posix.h"
+#include "tallowmere/system/archive_reader.h"
 #include "tallowmere/system/memory_archive.h"
+#include "tallowmere/system/read_whole.h"
 #include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::posix {
@@ -34,11 +36,7 @@ class FileReader : public ArchiveReader {
 
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const ReadResult read = posix::ReadAt(fd_.get(), offset, into);
-    // The end of the file before the size it had when opened.
-    const ReadOutcome outcome = read.error != 0            ? ReadOutcome::kFailed
-                                : read.bytes < into.size() ? ReadOutcome::kCutShort
-                                                           : ReadOutcome::kRead;
-    return {read.bytes, outcome};
+    return ArchiveReadOf(into.size(), read.bytes, read.error != 0);
   }
 
  private:
@@ -131,51 +129,17 @@ class FileArchive : public WindowedArchive {
   bool fits_before_write_back_;
 };
 
-constexpr std::size_t kReadStep = std::size_t{1} << 20;
-
-// The next capacity of a full buffer of `capacity` bytes: twice as much, but
-// never so much that the old and the new buffer together, both held while the
-// bytes move, pass `budget`; 0 when not even one more step fits. So an endless
-// source (a link to /dev/zero) ends in EOutOfMemory rather than in the
-// system's out-of-memory killer.
-std::uint64_t NextCapacity(std::uint64_t capacity, std::uint64_t budget) {
-  if (capacity >= budget)
-    return 0;
-  const std::uint64_t wanted = std::max<std::uint64_t>(2 * capacity, capacity + kReadStep);
-  const std::uint64_t next = std::min(wanted, budget - capacity);
-  return next >= capacity + kReadStep ? next : 0;
-}
-
-// Reads a source to its end: its size is what it holds, not what the system
-// tells up front.
+// A source whose size is what it holds, not what the system tells up front.
 OpenedArchive ReadWhole(const Fd& fd, FileIdentity identity) {
-  const std::uint64_t budget = MemoryBudget();
-  std::vector<std::byte> bytes;
-  std::size_t held = 0;
-  for (;;) {
-    if (held == bytes.size()) {
-      const std::uint64_t next = NextCapacity(bytes.capacity(), budget);
-      if (next == 0 || next > std::numeric_limits<std::size_t>::max())
-        return {nullptr, OpenFailure::kOutOfMemory};
-      try {
-        bytes.reserve(static_cast<std::size_t>(next));
-        bytes.resize(bytes.capacity());
-      } catch (const std::bad_alloc&) {
-        return {nullptr, OpenFailure::kOutOfMemory};
-      }
-    }
-    const ReadResult read = ReadAt(fd.get(), std::nullopt, std::span(bytes).subspan(held));
-    if (read.error != 0)
-      return {nullptr, OpenFailure::kReadFailed};
-    held += read.bytes;
-    if (held < bytes.size())
-      break;
-  }
-  bytes.resize(held);
-  // Giving back the spare room copies the bytes once more.
-  if (bytes.capacity() + held <= budget)
-    bytes.shrink_to_fit();
-  return {std::make_unique<MemoryArchive>(std::move(bytes), CreateWave, identity),
+  WholeSource whole = tallowmere::ReadWhole(
+      [&fd](std::span<std::byte> into) {
+        const ReadResult read = ReadAt(fd.get(), std::nullopt, into);
+        return SourceRead{read.bytes, read.error != 0};
+      },
+      MemoryBudget());
+  if (whole.failure != OpenFailure::kNone)
+    return {nullptr, whole.failure};
+  return {std::make_unique<MemoryArchive>(std::move(whole.bytes), CreateWave, identity),
           OpenFailure::kNone};
 }
 

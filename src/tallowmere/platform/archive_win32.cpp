@@ -2,16 +2,17 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "tallowmere/platform/files_win32.h"
+#include "tallowmere/platform/process_win32.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/wave_file_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
+#include "tallowmere/system/archive_reader.h"
 #include "tallowmere/system/memory_archive.h"
+#include "tallowmere/system/read_whole.h"
 #include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::win32 {
@@ -32,11 +33,7 @@ class FileReader : public ArchiveReader {
 
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const IoResult read = win32::ReadAt(file_.get(), offset, into);
-    // The end of the file before the size it had when opened.
-    const ReadOutcome outcome = read.error != 0            ? ReadOutcome::kFailed
-                                : read.bytes < into.size() ? ReadOutcome::kCutShort
-                                                           : ReadOutcome::kRead;
-    return {read.bytes, outcome};
+    return ArchiveReadOf(into.size(), read.bytes, read.error != 0);
   }
 
  private:
@@ -45,10 +42,10 @@ class FileReader : public ArchiveReader {
 
 // A disk file read through windows of fixed size: neither the memory the tool
 // commits nor its address space grows with the archive. The scan reads each
-// window itself, as it asks: reading ahead on a thread of its own made a
-// wave-free 1 GiB archive slower under Wine (0.37 s against 0.26 s), where
-// the system's own read-ahead of a file opened for a sequential scan already
-// keeps the scan off the disk. Waves go through a window too.
+// window itself, as it asks: the system's own read-ahead of a file opened for
+// a sequential scan already keeps the scan off the disk, and a thread reading
+// ahead besides made the scan slower (bench/README.md). Waves go through a
+// window too.
 class FileArchive : public WindowedArchive {
  public:
   FileArchive(KernelHandle file, std::uint64_t size, std::optional<FileIdentity> identity,
@@ -57,29 +54,18 @@ class FileArchive : public WindowedArchive {
                         win32::CreateWave, ScanReads::kWhenAsked) {}
 };
 
-// A pipe or device: read to its end, its size being what it holds.
+// A pipe or device: read to its end, its size being what it holds, within the
+// memory the process may still take.
 OpenedArchive ReadWhole(const KernelHandle& file) {
-  constexpr std::size_t kStep = std::size_t{1} << 20;
-  std::vector<std::byte> bytes;
-  std::size_t held = 0;
-  for (;;) {
-    if (bytes.size() - held < kStep) {
-      try {
-        bytes.resize(bytes.size() + kStep);
-      } catch (const std::bad_alloc&) {
-        return {nullptr, OpenFailure::kOutOfMemory};
-      }
-    }
-    const IoResult read = ReadAt(file.get(), std::nullopt, std::span(bytes).subspan(held));
-    if (read.error != 0)
-      return {nullptr, OpenFailure::kReadFailed};
-    held += read.bytes;
-    if (held < bytes.size())
-      break;  // the end, or the writer has closed its end
-  }
-  bytes.resize(held);
-  bytes.shrink_to_fit();
-  return {std::make_unique<MemoryArchive>(std::move(bytes), CreateWave), OpenFailure::kNone};
+  WholeSource whole = tallowmere::ReadWhole(
+      [&file](std::span<std::byte> into) {
+        const IoResult read = ReadAt(file.get(), std::nullopt, into);
+        return SourceRead{read.bytes, read.error != 0};
+      },
+      MemoryBudget());
+  if (whole.failure != OpenFailure::kNone)
+    return {nullptr, whole.failure};
+  return {std::make_unique<MemoryArchive>(std::move(whole.bytes), CreateWave), OpenFailure::kNone};
 }
 
 }  // namespace

@@ -41,9 +41,10 @@ void InstallEndHandlerOnce() {
   static_cast<void>(installed);
 }
 
-// A write that succeeds yet moves nothing would loop for ever; it is taken as
-// the text stream takes any short write: the disk is full.
-constexpr std::uint32_t kNothingWritten = 101;
+// The input/output error number that the run reports as "Disk full"
+// (InOutErrorMessage). A write that succeeds yet moves nothing would loop for
+// ever; it fails with this number, as the text stream takes any short write.
+constexpr std::uint32_t kDiskFullInOutError = 101;
 
 // The text in the ANSI code page, as the ANSI functions have always given it to
 // files and pipes. No best fit: a character the code page cannot spell is '?',
@@ -68,7 +69,7 @@ std::uint32_t WriteBytes(HANDLE handle, std::string_view bytes) {
   const IoResult written = WriteAll(handle, std::as_bytes(std::span(bytes)));
   if (written.error != 0)
     return written.error;
-  return written.bytes < bytes.size() ? kNothingWritten : 0;
+  return written.bytes < bytes.size() ? kDiskFullInOutError : 0;
 }
 
 std::uint32_t WriteToConsole(HANDLE handle, std::wstring_view text) {
@@ -78,7 +79,7 @@ std::uint32_t WriteToConsole(HANDLE handle, std::wstring_view text) {
     if (!::WriteConsoleW(handle, text.data(), chunk, &written, nullptr))
       return ::GetLastError();
     if (written == 0)
-      return kNothingWritten;
+      return kDiskFullInOutError;
     text.remove_prefix(written);
   }
   return 0;

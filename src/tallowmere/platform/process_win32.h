@@ -18,6 +18,13 @@ class Win32ProcessInfo : public ProcessInfo {
   bool ShouldReportFailure() override;
 };
 
+/// Bytes that the process may still take for a source it reads whole: the
+/// least room left under the machine's physical memory and, when the process
+/// is in a job object, the job's memory limits, each less what the process
+/// already uses of it. Past it a refused allocation, or a job that ends the
+/// process, would end the run without its report.
+std::uint64_t MemoryBudget();
+
 }  // namespace tallowmere::win32
 
 #endif  // TALLOWMERE_PLATFORM_PROCESS_WIN32_H_

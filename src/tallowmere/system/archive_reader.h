@@ -17,6 +17,16 @@ struct ArchiveRead {
   ReadOutcome outcome = ReadOutcome::kRead;
 };
 
+/// The read of `asked` bytes that brought `bytes` of them, `failed` when the
+/// system reported an error. Fewer bytes with no error is the end of the file
+/// before the size it had when opened: another program shortened it.
+inline ArchiveRead ArchiveReadOf(std::size_t asked, std::size_t bytes, bool failed) {
+  const ReadOutcome outcome = failed          ? ReadOutcome::kFailed
+                              : bytes < asked ? ReadOutcome::kCutShort
+                                              : ReadOutcome::kRead;
+  return {bytes, outcome};
+}
+
 /// Where a windowed archive's bytes come from: a file that every read names
 /// its offset in, so that several threads may read it at once.
 class ArchiveReader {

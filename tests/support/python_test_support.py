@@ -1,21 +1,22 @@
 """What the Python test suites share: a private tmux server whose pane runs
 the tool and is read back as rows of coloured cells, a bare pseudo-terminal
-read byte for byte, the tool's fixed screen texts as a user sees them, a
-runner for unittest suites, and a collector of failed checks for the scripts
-that report every failure at once.
+read byte for byte, the tool's fixed screen texts as a user sees them, and the
+runner of a suite's unittest cases, which skips them where a program they
+drive is missing.
 
 Used by tests/terminal (the POSIX build in tmux and on a pseudo-terminal),
-tests/terminal_win32 (the Windows build on Wine's console in tmux) and the
-package checks.
+tests/terminal_win32 (the Windows build on Wine's console in tmux),
+tests/wav_reader, tests/e2e/list_json_test.py and the check of the Windows
+executable in packaging/.
 """
-
 import os
 import re
 import shlex
 import subprocess
+import sys
 import time
 import unittest
-from typing import Callable, List, NamedTuple, Optional
+from typing import Callable, Dict, List, NamedTuple, Optional
 
 # ---------------------------------------------------------------------------
 # Screen cells: a pane captured with `capture-pane -p -e`.
@@ -415,22 +416,30 @@ def run_on_pty(command: List[str], cwd: str, env: dict,
 # ---------------------------------------------------------------------------
 # Running the checks.
 
+# The exit status that CTest reads as a skipped test (SKIP_RETURN_CODE).
+SKIPPED = 77
 
-def run_unittest(unittest_args: List[str], program: str) -> int:
+
+def missing_program(needs: Dict[str, str]) -> Optional[str]:
+    """Why one of the programs in `needs` (its name -> the path configured or
+    found for it) cannot be run, or None when each can."""
+    for name, path in needs.items():
+        if not path or path.endswith("-NOTFOUND"):
+            return f"{name} was not found; install it and configure again"
+        if not os.access(path, os.X_OK):
+            return f"{name} cannot be run from {path}"
+    return None
+
+
+def run_unittest(unittest_args: List[str], program: str,
+                 needs: Optional[Dict[str, str]] = None) -> int:
     """Runs the unittest cases of __main__ named in `unittest_args` (all when
-    none is); 0 only when they passed and at least one ran."""
+    none is); 0 only when they passed and at least one ran. Where a program
+    that they drive, named in `needs`, is missing, none runs: SKIPPED, and the
+    reason on standard error."""
+    reason = missing_program(needs or {})
+    if reason is not None:
+        print(f"skipped: {reason}", file=sys.stderr)
+        return SKIPPED
     result = unittest.main(argv=[program] + unittest_args, exit=False, verbosity=2).result
     return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
-
-
-class Failures:
-    """Checks that go on after a failure, for a script that reports every
-    failed check of one run at once."""
-
-    def __init__(self):
-        self.messages: List[str] = []
-
-    def check(self, condition, message: str):
-        if not condition:
-            self.messages.append(message)
-        return condition
