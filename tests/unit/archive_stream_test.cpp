@@ -113,7 +113,8 @@ TEST(ArchiveStream, NothingIsHandedOutAfterAReadThatStopped) {
   LoggingReader reader(archive);
   reader.failing_byte = 3 * kChunk + 5;
   PlainThreads threads;
-  ArchiveStream stream(reader, archive.size(), kChunk, 0, 4, threads);
+  // Chunks enough for all of the archive: none is read into again.
+  ArchiveStream stream(reader, archive.size(), kChunk, 0, 8, threads);
   const ArchiveStream::Chunk stopped = stream.Take(3 * kChunk);
   ASSERT_TRUE(stopped);
   EXPECT_EQ(stopped.outcome(), ReadOutcome::kFailed);
@@ -133,14 +134,15 @@ struct StringWave : WaveFile {
 };
 
 // A run that copies its waves reads every byte of the archive once, in
-// order, and no more: the scan jumps over the waves, two threads copy them
+// order, and no more, where the stream holds as many chunks as the waves in
+// flight span: the scan jumps over the waves, two threads copy them
 // meanwhile, and all take their bytes from the same reads.
 TEST(ArchiveStream, ARunReadsEveryByteOnceWhileWavesAreCopiedAtOnce) {
   const std::string archive = Numbered(64 * kChunk + 9);
   auto owned = std::make_unique<LoggingReader>(archive);
   LoggingReader& reader = *owned;
   WindowedArchive source(std::move(owned), archive.size(), std::nullopt, kChunk, {},
-                         ScanReads::kAhead);
+                         ScanReads::kAhead, nullptr, CopiesRead::kFromOneStream, 64);
   source.WillCopyWaves();
   // Waves of 50 to 150 bytes with 5 bytes between them; the scan looks at
   // the 5 bytes and the first byte of each wave.

@@ -60,10 +60,12 @@ struct SystemCopy {
 /// bytes asked for are.
 class WindowedArchive : public Archive {
  public:
-  /// The chunks of the stream: as many as keep the waves that the writers
-  /// have not reached yet in memory on archives whose waves are a few MiB
-  /// long. Any number from 2 on reads every chunk it is asked for.
-  static constexpr std::size_t kStreamChunks = 64;
+  /// The chunks of the stream: few, so that a chunk is still in the
+  /// processor's cache when it is scanned and copied; a copy that comes to a
+  /// chunk read into again reads its bytes from the page cache, where the
+  /// stream just brought them (64 chunks made a cold archive slower than 4
+  /// to 12 did). Any number from 2 on reads every chunk it is asked for.
+  static constexpr std::size_t kStreamChunks = 8;
 
   /// Throws std::bad_alloc when the windows' memory cannot be had: one for the
   /// scan and one for the copies, of `window_bytes` each. Waves copied at once
