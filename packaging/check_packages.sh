@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the packages (the package, windows-package and arm64-package workflow
-# presets) twice, from two copies of the sources in two folders of different
-# paths, and checks each package as a user would meet it:
-#   - every package is the same, byte for byte, in both builds (sha256);
+# presets), builds the native ones (package) a second time from a copy of the
+# sources in a folder of another path, and checks each package as a user would
+# meet it:
+#   - the packages built twice are the same, byte for byte (sha256): with
+#     --all-twice, every package is built twice, the Windows and ARM ones too;
 #   - the tarballs, the .debs and the zip hold exactly the files they should,
 #     the licence among them (LICENSE, the Debian copyright file, LICENSE.txt);
 #   - the .debs' control fields, their dependencies computed by dpkg-shlibdeps,
@@ -16,11 +18,17 @@
 #   - the zip's README.txt and LICENSE.txt are the README and the LICENSE with
 #     CR LF line ends, its .exe is stripped, static and carries its version
 #     resource and manifest, and it extracts the same sample archive under Wine;
-#   - the README's apt-get line installs the packages of .ci/packages, the
-#     list .ci/run installs from.
-# Needs what the README's apt-get line installs. Prints each artefact with its
+#   - the README's apt-get lines install the packages of .ci/packages, the
+#     list .ci/run installs from, its first line the quick start's.
+# Needs what the README's apt-get lines install. Prints each artefact with its
 # size and sha256 at the end.
 set -euo pipefail
+
+case "${1:-}" in
+  '') twice=(package) ;;
+  --all-twice) twice=(package windows-package arm64-package) ;;
+  *) echo "usage: $0 [--all-twice]" >&2; exit 2 ;;
+esac
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -47,13 +55,16 @@ expect_files() {
     fail "$what holds:"$'\n'"$actual"$'\n'"expected exactly:"$'\n'"$expected"
 }
 
-check "the README's apt-get line installs the packages of .ci/packages, which .ci/run installs"
-readme_packages="$(grep -m1 '^apt-get install ' README.md | cut -d' ' -f3- | tr ' ' '\n' |
-  LC_ALL=C sort)"
-listed_packages="$(sed 's/#.*//' .ci/packages | tr -s ' \t' '\n' | grep -v '^$' | LC_ALL=C sort)"
-[[ -n "$readme_packages" && "$readme_packages" == "$listed_packages" ]] ||
-  fail "README's apt-get line and .ci/packages differ:"$'\n'"$(diff <(echo "$readme_packages") \
-<(echo "$listed_packages") || true)"
+check "the README's apt-get lines install the packages of .ci/packages, which .ci/run installs"
+# One package a line, sorted.
+words() { tr -s ' \t' '\n' | grep -v '^$' | LC_ALL=C sort -u; }
+readme_lines="$(grep '^apt-get install [^.]' README.md | cut -d' ' -f3-)"
+listed="$(sed 's/#.*//' .ci/packages | grep -v '^[[:space:]]*$')"
+[[ "$(head -n1 <<<"$readme_lines" | words)" == "$(head -n1 <<<"$listed" | words)" ]] ||
+  fail "the README's first apt-get line is not the quick start's line of .ci/packages"
+[[ -n "$readme_lines" && "$(words <<<"$readme_lines")" == "$(words <<<"$listed")" ]] ||
+  fail "the README's apt-get lines and .ci/packages differ:"$'\n'"$(diff \
+<(words <<<"$readme_lines") <(words <<<"$listed") || true)"
 
 # The time the packages record, the same for both builds: the last commit's,
 # unless the caller gives one.
@@ -63,14 +74,15 @@ fi
 export SOURCE_DATE_EPOCH
 
 # The sources as they are (committed or not, build folders left out), copied to
-# FOLDER, and every package built there.
+# FOLDER, and the packages of the presets after it built there.
 build_packages_in() {
   local folder="$1"
+  shift
   mkdir -p "$folder"
   git ls-files -z --cached --others --exclude-standard | tar -cf - --null -T - | tar -xf - -C "$folder"
   (
     cd "$folder"
-    for preset in package windows-package arm64-package; do
+    for preset in "$@"; do
       check "building the $preset packages in $folder"
       cmake --workflow --preset "$preset" >"$folder/$preset.log" 2>&1 ||
         fail "cmake --workflow --preset $preset failed in $folder (log: $folder/$preset.log)"
@@ -79,8 +91,8 @@ build_packages_in() {
 }
 first="$work/first/tallowmere"
 second="$work/the-second-build/somewhere/else/tallowmere"
-build_packages_in "$first"
-build_packages_in "$second"
+build_packages_in "$first" package windows-package arm64-package
+build_packages_in "$second" "${twice[@]}"
 cd "$first"
 
 build=build/package
@@ -98,8 +110,22 @@ for artefact in "${artefacts[@]}"; do
   [[ -f "$artefact" ]] || fail "$artefact was not made"
 done
 
-check "both builds made the same packages, byte for byte"
-for artefact in "${artefacts[@]}"; do
+# The artefacts of each preset, as the list above names them.
+artefacts_of() {
+  case "$1" in
+    package) echo "$tarball" "$deb" ;;
+    windows-package) echo "$zip" ;;
+    arm64-package) echo "$arm_tarball" "$arm_deb" ;;
+  esac
+}
+built_twice=()
+for preset in "${twice[@]}"; do
+  read -ra preset_artefacts <<<"$(artefacts_of "$preset")"
+  built_twice+=("${preset_artefacts[@]}")
+done
+
+check "both builds made the same packages, byte for byte (${twice[*]})"
+for artefact in "${built_twice[@]}"; do
   one="$(sha256sum <"$first/$artefact" | cut -d' ' -f1)"
   two="$(sha256sum <"$second/$artefact" | cut -d' ' -f1)"
   [[ "$one" == "$two" ]] ||
