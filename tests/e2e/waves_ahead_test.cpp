@@ -393,20 +393,21 @@ TEST(WavesAhead, ASmallDiskSharedWithTheLogEndsAsOneAtATime) {
 // whose folder needs a second block of names (two new blocks, on ext4) at the
 // fiftieth wave: the run ends as one at a time ends, whether the disk runs
 // full for a wave's name or for its bytes. A wave written ahead takes its
-// room before its name, one at a time the other way round.
+// room before its name, one at a time the other way round. Each run has a
+// file system of its own, made anew: on one reused, the free room lies in
+// the pieces the last run left, and a wave that fills five of them takes a
+// block more for its map (ext4 keeps four pieces in the file's inode).
 TEST(WavesAhead, AFullDiskWhereTheFolderGrowsEndsAsOneAtATime) {
   SKIP_WHERE_NOT_SHOWN();
   TempFolder dir;
-  const std::unique_ptr<Mount> mount = Mount::SmallExt4(dir / "image", dir / "mnt");
-  if (!mount)
-    GTEST_SKIP() << kCannotMount;
   // 65 blocks a wave: 49 waves take 3185 blocks, the fiftieth name 2 more.
   const Archive archive = ArchiveOf(std::vector<std::uint64_t>(60, 65536 + 100));
   WriteFile(dir / "f.ras", archive.bytes);
   const fs::path out = dir / "mnt" / "out";
   const auto run_with_room = [&](const fs::path& tool, std::uint64_t free_kib) {
-    fs::remove_all(out);
-    fs::remove(dir / "mnt" / "filler");
+    const std::unique_ptr<Mount> mount = Mount::SmallExt4(dir / "image", dir / "mnt");
+    if (!mount)
+      return std::optional<Ending>();
     fs::create_directories(out);
     struct statvfs disk = {};
     ::statvfs(out.c_str(), &disk);
@@ -423,13 +424,22 @@ TEST(WavesAhead, AFullDiskWhereTheFolderGrowsEndsAsOneAtATime) {
     options.cwd = dir.path();
     options.args = {"f.ras", "mnt/out/"};
     const ToolRun run = RunTool(options);
-    return Ending{run.exit_code, WithoutOffset(run.out), TreeOf(out)};
+    return std::optional<Ending>({run.exit_code, WithoutOffset(run.out), TreeOf(out)});
   };
+  // Block by block where wave 50's name finds room or not, then where its
+  // bytes and wave 51's name do.
+  std::vector<std::uint64_t> sizes;
+  for (std::uint64_t free_kib = 3180; free_kib <= 3192; ++free_kib)
+    sizes.push_back(free_kib);
+  for (std::uint64_t free_kib = 3246; free_kib <= 3256; ++free_kib)
+    sizes.push_back(free_kib);
   bool name_found_no_room = false;
-  for (std::uint64_t free_kib = 3178; free_kib <= 3262; ++free_kib) {
+  for (const std::uint64_t free_kib : sizes) {
     SCOPED_TRACE(std::to_string(free_kib) + " KiB free");
-    const Ending one_at_a_time = run_with_room(kOneAtATime, free_kib);
-    name_found_no_room = name_found_no_room || one_at_a_time.output.ends_with(
+    const std::optional<Ending> one_at_a_time = run_with_room(kOneAtATime, free_kib);
+    if (!one_at_a_time)
+      GTEST_SKIP() << kCannotMount;
+    name_found_no_room = name_found_no_room || one_at_a_time->output.ends_with(
                                                    "Cannot create file mnt/out/wave50.wav.\r\n");
     ASSERT_EQ(run_with_room(ToolPath(), free_kib), one_at_a_time);
   }
