@@ -30,6 +30,12 @@ class OutputDevice {
   virtual OutputKind Open() = 0;
   /// Writes all of `bytes`; returns 0, or the system error code of the failure.
   virtual std::uint32_t Write(std::string_view bytes) = 0;
+  /// True when `error`, of a failed Write, says that the reader of the pipe
+  /// has gone.
+  virtual bool ReaderGone(std::uint32_t error) const {
+    (void)error;
+    return false;
+  }
 };
 
 }  // namespace console

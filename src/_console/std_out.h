@@ -34,6 +34,10 @@ class StdOut {
 
   /// What the device asks when it runs out of room (OutputDevice).
   void WhenOutOfRoom(RoomMaker make_room) { device_.WhenOutOfRoom(std::move(make_room)); }
+  /// True when the failure `number` says that the reader of the pipe has gone.
+  bool ReaderGone(std::int32_t number) const {
+    return device_.ReaderGone(static_cast<std::uint32_t>(number));
+  }
   /// `text` and CR LF as one statement; a failure goes to the handler.
   void WriteLine(std::string_view text);
   /// `text` alone as one statement; a failure goes to the handler.

@@ -73,7 +73,7 @@ ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clo
   waves.Finish();
   // The title that stays names the last position examined.
   title.Show(scanner.LastExamined());
-  return {waves.WaveCount(), waves.TotalBytes()};
+  return {waves.WaveCount(), waves.TotalBytes(), number};
 }
 
 }  // namespace

@@ -14,10 +14,12 @@
 
 namespace tallowmere {
 
-/// What the summary of an extraction counts.
+/// What the summary of an extraction counts, and the waves the archive holds,
+/// written or not.
 struct ExtractionTotals {
   std::uint64_t wave_count = 0;
   std::uint64_t total_bytes = 0;
+  std::uint64_t archive_waves = 0;
 };
 
 /// Positions examined between two looks at the clock for the progress title: a

@@ -55,6 +55,15 @@ class EInOutError : public Exception {
   std::int32_t number_;
 };
 
+/// The failed write of a list whose reader has gone (`--list | head -1`): the
+/// list has done what was asked of it. It is the EInOutError of that write,
+/// reported as such where the process cannot end as a pipeline's programs end
+/// there (ProcessInfo::EndForGoneReader).
+class ListReaderGone : public EInOutError {
+ public:
+  using EInOutError::EInOutError;
+};
+
 // Each of these raises its failure with the caller's code address: the place in
 // the tool where the failure was met.
 [[noreturn]] void RaiseFOpenError(std::string_view file_name);

@@ -76,6 +76,11 @@ std::string UsageErrorDetail(std::string_view detail, std::string_view value) {
   return value.empty() ? Cat("\t", detail) : Cat("\t", detail, " - ", value);
 }
 
+std::string LackingWavesDetail(std::string_view lacking, std::uint64_t archive_waves) {
+  return Cat("\tNo wave ", lacking, ": the archive holds ", Decimal(archive_waves),
+             archive_waves == 1 ? " wave." : " waves.");
+}
+
 std::string CannotOpenFileMessage(std::string_view path) {
   return Cat("Cannot open file ", path);
 }

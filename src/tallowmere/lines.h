@@ -46,6 +46,10 @@ std::string CannotCreateDirectoryDetail(std::string_view directory);
 /// "\tDETAIL - VALUE" under "Error (usage):", or "\tDETAIL" without a value.
 std::string UsageErrorDetail(std::string_view detail, std::string_view value);
 
+/// "\tNo wave 16-20: the archive holds 15 waves." under "Error (--only):",
+/// with `lacking` the numbers of --only's set past the archive's waves.
+std::string LackingWavesDetail(std::string_view lacking, std::uint64_t archive_waves);
+
 // Failure messages, the second line of the fatal report.
 
 /// "Cannot open file PATH" (EFOpenError).

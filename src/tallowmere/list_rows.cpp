@@ -72,12 +72,39 @@ std::string Aligned(const ListColumnWidths& widths, const Cells& cells) {
   return line;
 }
 
+// A tab or a line end inside a value would split its row: such bytes are
+// escaped as C writes them, and the backslash too, so that every row reads
+// back to the same bytes.
+std::string EscapedCell(std::string_view cell) {
+  std::string escaped;
+  escaped.reserve(cell.size());
+  for (const char c : cell) {
+    switch (c) {
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\\':
+        escaped += "\\\\";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 std::string Tabbed(const Cells& cells) {
   std::string line;
   for (std::size_t i = 0; i < kColumns; ++i) {
     if (i > 0)
       line += '\t';
-    line += cells[i];
+    line += EscapedCell(cells[i]);
   }
   return line;
 }
@@ -134,8 +161,8 @@ std::string TabbedListRow(const ListedWave& wave) {
 }
 
 std::string ListSummaryLine(const ListTotals& totals) {
-  return "Total " + Decimal(totals.waves) + " waves, " + Decimal(totals.bytes) + " bytes, " +
-         Seconds(totals.duration_ms) + " seconds.";
+  return "Total " + Decimal(totals.waves) + (totals.waves == 1 ? " wave, " : " waves, ") +
+         Decimal(totals.bytes) + " bytes, " + Seconds(totals.duration_ms) + " seconds.";
 }
 
 std::string JsonListRow(const ListedWave& wave) {
@@ -157,8 +184,13 @@ std::string JsonListRow(const ListedWave& wave) {
 }
 
 std::string JsonListSummary(const ListTotals& totals) {
+  std::string lacking;
+  if (!totals.lacking.empty()) {
+    lacking = ",\"archive_waves\":" + Decimal(totals.archive_waves) +
+              ",\"lacking\":" + JsonString(totals.lacking);
+  }
   return "{\"waves\":" + Decimal(totals.waves) + ",\"bytes\":" + Decimal(totals.bytes) +
-         ",\"duration\":" + Seconds(totals.duration_ms) + "}";
+         ",\"duration\":" + Seconds(totals.duration_ms) + lacking + "}";
 }
 
 }  // namespace tallowmere

@@ -24,11 +24,14 @@ struct ListedWave {
 };
 
 /// What the list sums up: the waves listed, their bytes, and the playing time
-/// of those that tell one.
+/// of those that tell one; the waves the archive holds, listed or not, and the
+/// numbers of --only's set past them (empty when there is none).
 struct ListTotals {
   std::uint64_t waves = 0;
   std::uint64_t bytes = 0;
   std::uint64_t duration_ms = 0;
+  std::uint64_t archive_waves = 0;
+  std::string lacking;
 };
 
 /// Milliseconds as seconds with three decimals: 1500 is "1.500".
@@ -44,14 +47,17 @@ ListColumnWidths ListColumnsFor(std::uint64_t archive_size);
 std::string AlignedListHeader(const ListColumnWidths& widths);
 std::string AlignedListRow(const ListColumnWidths& widths, const ListedWave& wave);
 
-/// The heading line and a wave's line, tab-separated.
+/// The heading line and a wave's line, tab-separated; a tab, CR, LF or
+/// backslash in a value is written \t, \r, \n or \\, so that each wave is
+/// one row.
 std::string TabbedListHeader();
 std::string TabbedListRow(const ListedWave& wave);
 
-/// "Total N waves, N bytes, S.mmm seconds."
+/// "Total N waves, N bytes, S.mmm seconds." ("1 wave" for one).
 std::string ListSummaryLine(const ListTotals& totals);
 
-/// A wave and the totals as JSON objects on one line each.
+/// A wave and the totals as JSON objects on one line each; the totals name the
+/// archive's waves and the numbers it lacks only when it lacks some.
 std::string JsonListRow(const ListedWave& wave);
 std::string JsonListSummary(const ListTotals& totals);
 

@@ -108,6 +108,8 @@ ListTotals ListWaves(const RunState& run, const WaveSet& only, ListStyle style, 
     totals.duration_ms += DurationMs(listed.info).value_or(0);
   }
   title.Show(scanner.LastExamined());
+  totals.archive_waves = number;
+  totals.lacking = only.Above(number).Text();
   printer.Summary(totals);
   return totals;
 }

@@ -21,7 +21,8 @@ enum class ListStyle {
 
 /// Lists the waves a run on `run` would write, those whose number `only`
 /// holds, in order, each with what its own "fmt " and "data" chunks tell, then
-/// the totals it returns; writes no file and makes no folder. The scan is the
+/// the totals it returns (with the numbers of `only` past the archive's waves,
+/// which the JSON totals name); writes no file and makes no folder. The scan is the
 /// run's, with its progress in the title; of each wave only the heads of its
 /// chunks are read. Failures are raised as in a run.
 ListTotals ListWaves(const RunState& run, const WaveSet& only, ListStyle style, FileSystem& files,

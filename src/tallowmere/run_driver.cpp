@@ -103,33 +103,95 @@ void PrintOptions(Console& console) {
     console.out.WriteLine(line);
 }
 
-// A list shows no banner, only the checks of the archive and the list; it
-// neither tests nor makes the output directory, whose name it only shows.
-bool CheckAndList(const Options& options, const PathStyle& paths, FileSystem& files, Clock& clock,
-                  Console& console) {
-  const RunState run = ParseRunState(options.arguments, paths);
-  if (!CheckArchive(run, paths, files, console))
+// How a run or a list that got past the checks ended.
+enum class Outcome {
+  kDone,
+  kCodedError,
+  // --only named waves past the archive's last: the others are written (or
+  // listed), then those are named, as a copy names the sources it lacks.
+  kLackingWaves,
+};
+
+// False when `only` names no wave past the archive's `archive_waves`; else
+// says which, after everything else, in red.
+bool ReportLackingWaves(const WaveSet& only, std::uint64_t archive_waves, Console& console) {
+  const WaveSet lacking = only.Above(archive_waves);
+  if (lacking.IsEmpty())
     return false;
-  ListWaves(run, options.only, options.json ? ListStyle::kJson : ListStyle::kTable, files, clock,
-            console);
+  ReportError(console, texts::kLackingWaves, LackingWavesDetail(lacking.Text(), archive_waves));
   return true;
 }
 
-bool CheckAndExtract(const Options& options, const PathStyle& paths, FileSystem& files,
-                     Clock& clock, Console& console, const WaveWriting& writing) {
+// A list shows no banner, only the checks of the archive and the list; it
+// neither tests nor makes the output directory, whose name it only shows.
+Outcome CheckAndList(const Options& options, const PathStyle& paths, FileSystem& files,
+                     Clock& clock, Console& console) {
+  const RunState run = ParseRunState(options.arguments, paths);
+  if (!CheckArchive(run, paths, files, console))
+    return Outcome::kCodedError;
+  const ListStyle style = options.json ? ListStyle::kJson : ListStyle::kTable;
+  const ListTotals totals = ListWaves(run, options.only, style, files, clock, console);
+  if (totals.lacking.empty())
+    return Outcome::kDone;
+  // JSON Lines stay JSON: their totals name the waves lacking.
+  if (style != ListStyle::kJson)
+    ReportLackingWaves(options.only, totals.archive_waves, console);
+  return Outcome::kLackingWaves;
+}
+
+Outcome CheckAndExtract(const Options& options, const PathStyle& paths, FileSystem& files,
+                        Clock& clock, Console& console, const WaveWriting& writing) {
   PrintBanner(console);
   const RunState run = ParseRunState(options.arguments, paths);
   if (!CheckArguments(run, paths, files, console))
-    return false;
-  ExtractWaves(run, files, clock, console, writing, kTitleSlice, options.only);
-  return true;
+    return Outcome::kCodedError;
+  const ExtractionTotals totals =
+      ExtractWaves(run, files, clock, console, writing, kTitleSlice, options.only);
+  return ReportLackingWaves(options.only, totals.archive_waves, console) ? Outcome::kLackingWaves
+                                                                         : Outcome::kDone;
+}
+
+// A coded error is a failure to a script or a batch file too, and so are waves
+// --only names that the archive lacks; status 1 is the fatal report's.
+constexpr int kCodedErrorStatus = 2;
+
+// The end of every run: the cursor and the last block. A user's terminal is
+// never left without a cursor. The last block can fail like any other: its
+// report still needs the console, which the platform holds until the run is
+// over.
+int EndRun(int status, Console& console) {
+  console.host.ShowCursor(true);
+  console.out.Close();
+  return status;
+}
+
+int ShowUsage(Request request, Console& console) {
+  console.host.SetTitle(texts::kTitle);
+  console.host.ShowCursor(false);
+  PrintBanner(console);
+  PrintUsage(console);
+  if (request == Request::kHelp)
+    PrintOptions(console);
+  return EndRun(0, console);
+}
+
+int Extract(const Options& options, const PathStyle& paths, FileSystem& files, Clock& clock,
+            Console& console, const WaveWriting& writing) {
+  console.host.SetTitle(texts::kTitle);
+  console.host.ShowCursor(false);
+  const Outcome outcome = CheckAndExtract(options, paths, files, clock, console, writing);
+  return EndRun(outcome == Outcome::kDone ? 0 : kCodedErrorStatus, console);
+}
+
+// A list leaves the title to the scan's progress.
+int List(const Options& options, const PathStyle& paths, FileSystem& files, Clock& clock,
+         Console& console) {
+  console.host.ShowCursor(false);
+  const Outcome outcome = CheckAndList(options, paths, files, clock, console);
+  return EndRun(outcome == Outcome::kDone ? 0 : kCodedErrorStatus, console);
 }
 
 }  // namespace
-
-// A coded error is a failure to a script or a batch file too; status 1 is the
-// fatal report's.
-constexpr int kCodedErrorStatus = 2;
 
 int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
             Clock& clock, Console& console, const WaveWriting& writing) {
@@ -153,30 +215,18 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
     options = std::get<Options>(std::move(read));
   }
 
-  if (!options || !options->list)
-    console.host.SetTitle(texts::kTitle);
-  console.host.ShowCursor(false);
-
-  int status = 0;
-  if (!options) {
-    PrintBanner(console);
-    PrintUsage(console);
-    if (request == Request::kHelp)
-      PrintOptions(console);
-  } else {
-    const bool done = options->list
-                          ? CheckAndList(*options, paths, files, clock, console)
-                          : CheckAndExtract(*options, paths, files, clock, console, writing);
-    if (!done)
-      status = kCodedErrorStatus;
+  if (!options)
+    return ShowUsage(request, console);
+  if (!options->list)
+    return Extract(*options, paths, files, clock, console, writing);
+  try {
+    return List(*options, paths, files, clock, console);
+  } catch (const EInOutError& failure) {
+    // `--list | head -1`: the reader has what it wanted.
+    if (console.out.ReaderGone(failure.Number()))
+      throw ListReaderGone(failure.Number(), failure.RaiseAddress());
+    throw;
   }
-
-  // A user's terminal is never left without a cursor.
-  console.host.ShowCursor(true);
-  // The last block can fail like any other: its report still needs the
-  // console, which the platform holds until the run is over.
-  console.out.Close();
-  return status;
 }
 
 namespace {
@@ -185,6 +235,9 @@ int RunReportingFailures(Platform& platform, Console& console, const WaveWriting
   try {
     return RunTool(ArgumentsOf(platform.CommandLine()), platform.Paths(), platform.Files(),
                    platform.Time(), console, writing);
+  } catch (const ListReaderGone& failure) {
+    platform.Process().EndForGoneReader();
+    return ReportFatalFailure(failure, platform.Process(), console, platform.StdError());
   } catch (const Exception& failure) {
     return ReportFatalFailure(failure, platform.Process(), console, platform.StdError());
   } catch (const std::bad_alloc&) {

@@ -73,6 +73,10 @@ inline constexpr std::string_view kOnlyTwiceDetail = "--only is given more than 
 inline constexpr std::string_view kJsonWithoutListDetail = "--json goes with --list.";
 inline constexpr std::string_view kNoArchiveDetail = "No ras_file after the options.";
 
+// After a run or a list whose --only names waves past the archive's last: the
+// heading, then the detail line (lines.h) naming them.
+inline constexpr std::string_view kLackingWaves = "Error (--only):";
+
 // The list of --list: its column headings, in order.
 inline constexpr std::string_view kListColumns[] = {
     "#", "offset", "bytes", "end", "format", "channels", "rate", "bits", "duration", "name",

@@ -34,7 +34,8 @@ WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Consol
       prefix_(std::move(prefix)),
       console_(console),
       title_(title),
-      in_place_bytes_(writing.in_place_bytes) {
+      in_place_bytes_(writing.in_place_bytes),
+      room_to_spare_(writing.room_to_spare) {
   if (writing.waves_in_flight <= 1)
     return;
   writers_.emplace(writing.waves_in_flight,
@@ -107,11 +108,12 @@ void WaveSequence::TakeTurn(Pending& wave) {
     wave.named = true;
     return;
   }
-  // Its name is taken, or the folder refuses it: the file goes, leaving
-  // nothing, and the wave is written at its name as one at a time writes it.
-  writers_->Wait(*wave.ticket);
-  wave.ticket.reset();
-  wave.ahead_file.reset();
+  // Its name is taken, or the folder refuses it, or has no room for it while
+  // the waves written ahead hold theirs: every file without a name goes, this
+  // one too, leaving nothing and giving its room back, and the wave is
+  // written at its name alone, as one at a time writes it.
+  DropWrittenAhead();
+  wave.alone = true;
 }
 
 // Hands every wave not yet written to the writers, oldest first: the oldest
@@ -122,6 +124,8 @@ void WaveSequence::HandOutWaiting() {
   if (!writers_)
     return;
   for (const std::unique_ptr<Pending>& wave : pending_) {
+    if (wave->alone)
+      return;
     if (wave->ticket)
       continue;
     try {
@@ -151,10 +155,28 @@ bool WaveSequence::HandOut(Pending& wave, bool oldest) {
     write_ahead_ = false;
     return false;
   }
+  if (!RoomToWriteAhead(wave)) {
+    wave.ahead_file.reset();
+    return false;
+  }
   wave.beside_others = true;
   wave.ticket = writers_->Start(
       [this, &wave] { return archive_.CopyWave(*wave.ahead_file, wave.offset, wave.length); });
   return true;
+}
+
+// Whether the disk of `wave`'s file has room for it, for every wave in flight
+// (counted whole, written or not) and WaveWriting::room_to_spare besides.
+bool WaveSequence::RoomToWriteAhead(const Pending& wave) const {
+  const std::optional<std::uint64_t> room = wave.ahead_file->RoomLeft();
+  if (!room)
+    return true;
+  std::uint64_t needed = room_to_spare_ + wave.length;
+  for (const std::unique_ptr<Pending>& other : pending_) {
+    if (other->ticket)
+      needed += other->length;
+  }
+  return *room >= needed;
 }
 
 // The oldest wave is done with (written, or its failure raised) before
@@ -185,6 +207,8 @@ CopyOutcome WaveSequence::WriteOldest(Pending& wave) {
   if (wave.ticket)
     outcome = writers_->Wait(*wave.ticket);
   wave.ticket.reset();
+  if (outcome == CopyOutcome::kCopied && wave.named)
+    wave.ahead_file->CloseUnderName();
   wave.ahead_file.reset();
   if (outcome == CopyOutcome::kCopied)
     return *outcome;

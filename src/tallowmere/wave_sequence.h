@@ -29,6 +29,9 @@ struct WaveWriting {
   unsigned waves_found_ahead = 4;
   /// Where the writers' threads come from; plain threads when none is given.
   ThreadStarter* threads = nullptr;
+  /// A wave is written ahead only while its disk has this much room beyond it
+  /// and the waves in flight: near a full disk the waves go one at a time.
+  std::uint64_t room_to_spare = std::uint64_t{1} << 20;
 };
 
 /// The waves the scan finds, written and reported in the order found. With
@@ -43,7 +46,15 @@ struct WaveWriting {
 ///   there; the oldest has its name while it is written. So the names appear
 ///   one at a time, in order, whatever ends the process, and nothing is ever
 ///   removed by name. A wave that cannot have its name, or was never written
-///   ahead, is written at its turn as one at a time writes it;
+///   ahead, is written at its turn as one at a time writes it; one that finds
+///   no room for its name is written alone, once every wave without a name
+///   has given its room back. A wave written ahead is closed again under its
+///   name once it is whole, as one written at its name is;
+/// - the disk: near its end (WaveWriting::room_to_spare) the waves go one at a
+///   time. A wave written ahead takes its room before its name, and a name
+///   that finds no room may still have grown the folder (ext4 takes the first
+///   of the two blocks a folder's second block of names needs), which one at
+///   a time, taking the name first, does not;
 /// - failures: a wave's failure shows when it is the oldest. One that met its
 ///   failure while other waves were written beside it is written again alone,
 ///   on the scan's thread, once the waves written ahead are dropped (their
@@ -91,12 +102,15 @@ class WaveSequence {
     bool named = false;
     // Written while an older wave was written too.
     bool beside_others = false;
+    // Its name found no room: written alone, on the scan's thread.
+    bool alone = false;
   };
 
   void Announce(Pending& wave);
   void TakeTurn(Pending& wave);
   void HandOutWaiting();
   bool HandOut(Pending& wave, bool oldest);
+  bool RoomToWriteAhead(const Pending& wave) const;
   void ReportOldest();
   CopyOutcome WriteOldest(Pending& wave);
   bool DropWrittenAhead();
@@ -106,6 +120,7 @@ class WaveSequence {
   console::Console& console_;
   TitleThrottle& title_;
   std::uint64_t in_place_bytes_;
+  std::uint64_t room_to_spare_;
   // Waves found and not yet reported; 0 when each is written before the scan
   // goes on.
   unsigned most_pending_ = 0;

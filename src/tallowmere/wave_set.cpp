@@ -46,11 +46,11 @@ std::variant<WaveSet::Range, WaveSetError> ParseItem(std::string_view item) {
 WaveSet::WaveSet(std::vector<Range> ranges) : all_(false), ranges_(std::move(ranges)) {
   std::sort(ranges_.begin(), ranges_.end(),
             [](const Range& a, const Range& b) { return a.first < b.first; });
-  // Merged where they overlap, so that one look finds the only range that
-  // may hold a number, however many items the set was written with.
+  // Merged where they overlap or meet, so that one look finds the only range
+  // that may hold a number, however many items the set was written with.
   std::vector<Range> merged;
   for (const Range& range : ranges_) {
-    if (!merged.empty() && range.first <= merged.back().last)
+    if (!merged.empty() && range.first - 1 <= merged.back().last)
       merged.back().last = std::max(merged.back().last, range.last);
     else
       merged.push_back(range);
@@ -64,6 +64,29 @@ bool WaveSet::Contains(std::uint64_t number) const {
   const auto after = std::upper_bound(ranges_.begin(), ranges_.end(), number,
                                       [](std::uint64_t n, const Range& r) { return n < r.first; });
   return after != ranges_.begin() && number <= std::prev(after)->last;
+}
+
+WaveSet WaveSet::Above(std::uint64_t count) const {
+  std::vector<Range> above;
+  if (all_)
+    return WaveSet(above);
+  for (const Range& range : ranges_) {
+    if (range.last > count)
+      above.push_back({std::max(range.first, count + 1), range.last});
+  }
+  return WaveSet(std::move(above));
+}
+
+std::string WaveSet::Text() const {
+  std::string text;
+  for (const Range& range : ranges_) {
+    if (!text.empty())
+      text += ',';
+    text += std::to_string(range.first);
+    if (range.last != range.first)
+      text += '-' + std::to_string(range.last);
+  }
+  return text;
 }
 
 std::variant<WaveSet, WaveSetError> ParseWaveSet(std::string_view text) {

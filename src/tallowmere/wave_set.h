@@ -2,6 +2,7 @@
 #define TALLOWMERE_WAVE_SET_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -24,6 +25,12 @@ class WaveSet {
 
   bool Contains(std::uint64_t number) const;
   bool IsAll() const { return all_; }
+  bool IsEmpty() const { return !all_ && ranges_.empty(); }
+  /// The numbers of the set above `count`: those an archive of `count` waves
+  /// lacks. None for every wave, which is whatever the archive holds.
+  WaveSet Above(std::uint64_t count) const;
+  /// The set as it is written, its ranges merged and in order: 3,7-12.
+  std::string Text() const;
 
  private:
   bool all_ = true;

@@ -9,6 +9,7 @@ usage: list_json_test.py TOOL MAKE_ARCHIVE [--emulator=WORD...] [unittest names.
 import argparse
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -34,12 +35,18 @@ SUMMARY_KEYS = ["waves", "bytes", "duration"]
 FORMAT_TAGS = [1, 3, 2, 0xFFFE, None, None, 0xBEEF, 1]
 
 
-def run_tool(cwd: str, args: List[str]) -> bytes:
+def run_tool(cwd: str, args: List[str], status: int = 0) -> bytes:
     run = subprocess.run([*TOOL, *args], cwd=cwd, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, timeout=60)
-    if run.returncode != 0:
-        raise AssertionError(f"the tool failed ({run.returncode}): {run.stdout!r} {run.stderr!r}")
+    if run.returncode != status:
+        raise AssertionError(f"the tool ended with {run.returncode}, not {status}: "
+                             f"{run.stdout!r} {run.stderr!r}")
     return run.stdout
+
+
+def unescaped(cell: str) -> str:
+    """A cell of the tab-separated list as the value it stands for."""
+    return re.sub(r"\\(.)", lambda m: {"t": "\t", "r": "\r", "n": "\n"}.get(m[1], m[1]), cell)
 
 
 def json_lines(output: bytes) -> List[dict]:
@@ -108,6 +115,26 @@ class ListJsonTest(unittest.TestCase):
                                                "formats.ras"]))
         self.assertEqual(some[:-1], [every[1], every[6], every[7]])
         self.assertEqual(some[-1]["waves"], 3)
+
+    def test_only_past_the_end_lists_what_there_is_and_names_the_rest_in_the_totals(self):
+        objects = json_lines(run_tool(self.work, ["--list", "--json", "--only", "20,7-10",
+                                                  "formats.ras"], status=2))
+        *waves, summary = objects
+        self.assertEqual([wave["number"] for wave in waves], [7, 8])
+        self.assertEqual(list(summary), SUMMARY_KEYS + ["archive_waves", "lacking"])
+        self.assertEqual((summary["waves"], summary["archive_waves"], summary["lacking"]),
+                         (2, 8, "9-10,20"))
+
+    @unittest.skipIf(os.name == "nt", "a Windows name holds no tab or line end")
+    def test_tabbed_names_with_tabs_and_line_ends_read_back_to_the_json_names(self):
+        folder = "t\tr\rn\nb\\"
+        objects = json_lines(run_tool(self.work, ["--list", "--json", "formats.ras", folder]))
+        rows, _ = tabbed_rows(run_tool(self.work, ["--list", "formats.ras", folder]))
+        self.assertEqual(len(rows), len(objects) - 1)
+        for row, wave in zip(rows, objects):
+            self.assertEqual(len(row), len(WAVE_KEYS) - 1)
+            self.assertEqual(unescaped(row[-1]), wave["name"])
+        self.assertEqual(rows[0][-1], "t\\tr\\rn\\nb\\\\/wave1.wav")
 
     @unittest.skipIf(os.name == "nt", "POSIX names are bytes")
     def test_names_of_any_bytes_are_valid_json(self):

@@ -1,6 +1,6 @@
 // --list, --json and --only on the built tool: the list of an archive of many
-// formats row by row, the waves --only writes, the usage errors, and what a
-// list leaves on disk (nothing).
+// formats row by row, the waves --only writes, the numbers it names past the
+// archive's last, the usage errors, and what a list leaves on disk (nothing).
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,25 @@ std::string Hex(std::uint64_t value) {
   return text.str();
 }
 
+// A value as a tab-separated row writes it: tabs, line ends and backslashes
+// escaped, so that the row stays one.
+std::string Escaped(std::string_view value) {
+  std::string escaped;
+  for (const char c : value) {
+    if (c == '\t')
+      escaped += "\\t";
+    else if (c == '\r')
+      escaped += "\\r";
+    else if (c == '\n')
+      escaped += "\\n";
+    else if (c == '\\')
+      escaped += "\\\\";
+    else
+      escaped += c;
+  }
+  return escaped;
+}
+
 // The rows the list of the formats archive prints when redirected, with the
 // names under `prefix`, the waves `numbers` (from 1) only.
 std::vector<std::string> ExpectedRows(const fixture::ArchiveBuilder& archive,
@@ -59,7 +78,7 @@ std::vector<std::string> ExpectedRows(const fixture::ArchiveBuilder& archive,
     rows.push_back(std::to_string(number) + "\t" + Hex(wave.offset) + "\t" +
                    std::to_string(wave.length) + "\t" + (cut ? "cut" : "whole") + "\t" +
                    row.format + "\t" + row.channels + "\t" + row.rate + "\t" + row.bits + "\t" +
-                   row.duration + "\t" + std::string(prefix) + "wave" + std::to_string(number) +
+                   row.duration + "\t" + Escaped(prefix) + "wave" + std::to_string(number) +
                    ".wav");
   }
   return rows;
@@ -113,6 +132,113 @@ TEST_F(ListTest, ShortNameOutputDirectoryAndOnlyShowTheSameRows) {
     expected += row + "\r\n";
   expected += "Total 3 waves, " + std::to_string(bytes) + " bytes, 0.943 seconds.\r\n";
   EXPECT_EQ(run.out, expected);
+}
+
+// A directory's name may hold tabs and line ends (POSIX): each wave is still
+// one row, whose name reads back to the bytes.
+TEST_F(ListTest, NamesWithTabsAndLineEndsKeepOneRowPerWave) {
+  const std::string folder = IsWindows() ? "a\\b c" : "a\tb\nc\rd\\e";
+  const ToolRun run = RunIn(dir_.path(), {"--list", "--only", "1,8", "formats.ras", folder});
+  EXPECT_EQ(run.exit_code, 0);
+  const std::vector<std::string> lines = LinesOf(run.out);
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  EXPECT_EQ(lines[1], ExpectedRows(archive_, WithSeparator(folder), {1})[0]);
+  EXPECT_EQ(lines[2], ExpectedRows(archive_, WithSeparator(folder), {8})[0]);
+  const std::string name = lines[2].substr(lines[2].rfind('\t') + 1);
+  EXPECT_EQ(name, IsWindows() ? "a\\\\b c\\\\wave8.wav" : "a\\tb\\nc\\rd\\\\e/wave8.wav");
+}
+
+TEST_F(ListTest, OneWaveIsOneWaveInTheTotal) {
+  const ToolRun run = RunIn(dir_.path(), {"--list", "--only", "2", "formats.ras"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(LinesOf(run.out).back(), "Total 1 wave, " + std::to_string(archive_.waves()[1].length) +
+                                         " bytes, 0.100 seconds.");
+}
+
+// --only naming waves past the archive's last: what it has is written (or
+// listed), then the numbers it lacks are named with the count it holds, and
+// the status is 2, as a copy fails for a missing source among several.
+TEST_F(ListTest, OnlyPastTheEndWritesWhatTheArchiveHasThenNamesTheRest) {
+  const std::string lacking =
+      "Error (--only):\r\n\tNo wave 9-10,20: the archive holds 8 waves.\r\n";
+  const ToolRun run = RunIn(dir_.path(), {"--only", "20,7-10", "formats.ras", "out"});
+  EXPECT_EQ(run.exit_code, 2);
+  const std::vector<NumberedWave> written = {{7, archive_.waves()[6].length},
+                                             {8, archive_.waves()[7].length}};
+  EXPECT_EQ(run.out, std::string(kBanner) +
+                         NumberedExtractionOutput("formats.ras", archive_.size(),
+                                                  WithSeparator("out"), written) +
+                         lacking);
+  EXPECT_EQ(Entries(dir_.path() / "out"), (std::vector<std::string>{"wave7.wav", "wave8.wav"}));
+  EXPECT_EQ(ReadFile(dir_.path() / "out" / "wave8.wav"), WaveBytes(archive_, 8));
+
+  const ToolRun listed = RunIn(dir_.path(), {"--list", "--only", "20,7-10", "formats.ras"});
+  EXPECT_EQ(listed.exit_code, 2);
+  std::string expected = std::string(kHeader) + "\r\n";
+  for (const std::string& row : ExpectedRows(archive_, "", {7, 8}))
+    expected += row + "\r\n";
+  expected += "Total 2 waves, " + std::to_string(written[0].length + written[1].length) +
+              " bytes, 0.343 seconds.\r\n" + lacking;
+  EXPECT_EQ(listed.out, expected);
+}
+
+TEST_F(ListTest, OnlyWhollyPastTheEndWritesNothingAndSaysSo) {
+  const ToolRun run = RunIn(dir_.path(), {"--only", "9", "formats.ras", "out"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out,
+            std::string(kBanner) +
+                NumberedExtractionOutput("formats.ras", archive_.size(), WithSeparator("out"), {}) +
+                "Error (--only):\r\n\tNo wave 9: the archive holds 8 waves.\r\n");
+  EXPECT_EQ(Entries(dir_.path() / "out"), std::vector<std::string>{});
+  const ToolRun listed = RunIn(dir_.path(), {"--list", "--only", "99", "formats.ras"});
+  EXPECT_EQ(listed.exit_code, 2);
+  EXPECT_EQ(listed.out, std::string(kHeader) +
+                            "\r\nTotal 0 waves, 0 bytes, 0.000 seconds.\r\n"
+                            "Error (--only):\r\n\tNo wave 99: the archive holds 8 waves.\r\n");
+}
+
+// The status a shell gives a program of a pipeline killed by SIGPIPE, as
+// `cat big | head -1` leaves `cat`.
+constexpr int kKilledByPipeSignal = 128 + 13;
+
+// A list whose reader has gone ends as a pipeline's programs end there: no
+// report, and the status of SIGPIPE. An extraction reports what it could not
+// write (FatalReport).
+TEST_F(ListTest, AListWhoseReaderHasGoneEndsWithoutAReportAsAPipelineDoes) {
+  if (IsWindows())
+    GTEST_SKIP() << "a pipe's reader going kills a POSIX program only";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--list", "formats.ras"},
+        std::vector<std::string>{"--list", "--json", "formats.ras"}}) {
+    SCOPED_TRACE(args[1]);
+    RunOptions options;
+    options.tool = ToolPath();
+    options.cwd = dir_.path();
+    options.args = args;
+    options.stdout_mode = StdoutMode::kBrokenPipe;
+    const ToolRun run = RunTool(options);
+    EXPECT_EQ(run.exit_code, kKilledByPipeSignal);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// `--list | head -1` in a shell, on a list longer than a pipe holds: the
+// first row arrives, the list ends when head has gone.
+TEST_F(ListTest, AListReadByHeadEndsWhenHeadHasItsLine) {
+  if (IsWindows())
+    GTEST_SKIP() << "a POSIX shell's pipeline";
+  std::string many;
+  for (int i = 0; i < 4000; ++i)
+    many += std::string("RIFF\x04\0\0\0WAVE", 12);
+  WriteFile(dir_.path() / "many.ras", many);
+  RunOptions options;
+  options.tool = "/bin/bash";
+  options.cwd = dir_.path();
+  options.args = {"-c", "set -o pipefail; '" + ToolPath().string() + "' --list many.ras | head -1"};
+  const ToolRun run = RunTool(options);
+  EXPECT_EQ(run.out, std::string(kHeader) + "\r\n");
+  EXPECT_EQ(run.exit_code, kKilledByPipeSignal);
+  EXPECT_EQ(run.err, "");
 }
 
 TEST_F(ListTest, LeavesNoFileOrFolderBehind) {

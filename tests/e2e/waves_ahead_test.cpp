@@ -2,14 +2,22 @@
 // leaves, under the faults of a real system that no fake makes: a memory
 // limit, signals at any moment, a folder that refuses removals, changes or
 // disappears while the tool runs, a small disk shared by the log and the
-// waves. The tool is held to its own one-at-a-time build
-// (tallowmere_one_at_a_time) or to what the archive holds. POSIX only; the
-// file systems are mounted for the test, which needs root and Linux's tools.
-// The portable build, which writes one wave at a time, is held to the same.
+// waves, a full disk met where the folder grows; and a watcher of the folder
+// sees each wave closed under its name once it is whole. The tool is held to
+// its own one-at-a-time build (tallowmere_one_at_a_time) or to what the
+// archive holds. POSIX only; the file systems are mounted for the test, which
+// needs root and Linux's tools. The portable build, which writes one wave at
+// a time, is held to the same.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -55,6 +63,16 @@ class Mount {
     fs::create_directories(at);
     if (!Shell("truncate -s 256M " + Quoted(image) + " && mkfs.ext4 -q -F " + Quoted(image) +
                " && mount -o loop " + Quoted(image) + " " + Quoted(at)))
+      return nullptr;
+    return std::unique_ptr<Mount>(new Mount(at));
+  }
+  // 1 KiB blocks and no journal: a folder's names take a new block every
+  // fifty or so, and every block of the disk can be counted.
+  static std::unique_ptr<Mount> SmallExt4(const fs::path& image, const fs::path& at) {
+    fs::create_directories(at);
+    if (!Shell("truncate -s 8M " + Quoted(image) + " && mkfs.ext4 -q -F -b 1024 -m 0 " +
+               "-O ^has_journal " + Quoted(image) + " && mount -o loop " + Quoted(image) + " " +
+               Quoted(at)))
       return nullptr;
     return std::unique_ptr<Mount>(new Mount(at));
   }
@@ -369,6 +387,114 @@ TEST(WavesAhead, ASmallDiskSharedWithTheLogEndsAsOneAtATime) {
     ASSERT_EQ(run_on_disk(ToolPath()), one_at_a_time);
   }
   EXPECT_TRUE(log_cut) << "the disk never ran full for the log";
+}
+
+// The free room of a disk swept a block at a time, on a disk of 1 KiB blocks
+// whose folder needs a second block of names (two new blocks, on ext4) at the
+// fiftieth wave: the run ends as one at a time ends, whether the disk runs
+// full for a wave's name or for its bytes. A wave written ahead takes its
+// room before its name, one at a time the other way round. Each run has a
+// file system of its own, made anew: on one reused, the free room lies in
+// the pieces the last run left, and a wave that fills five of them takes a
+// block more for its map (ext4 keeps four pieces in the file's inode).
+TEST(WavesAhead, AFullDiskWhereTheFolderGrowsEndsAsOneAtATime) {
+  SKIP_WHERE_NOT_SHOWN();
+  TempFolder dir;
+  // 65 blocks a wave: 49 waves take 3185 blocks, the fiftieth name 2 more.
+  const Archive archive = ArchiveOf(std::vector<std::uint64_t>(60, 65536 + 100));
+  WriteFile(dir / "f.ras", archive.bytes);
+  const fs::path out = dir / "mnt" / "out";
+  const auto run_with_room = [&](const fs::path& tool, std::uint64_t free_kib) {
+    const std::unique_ptr<Mount> mount = Mount::SmallExt4(dir / "image", dir / "mnt");
+    if (!mount)
+      return std::optional<Ending>();
+    fs::create_directories(out);
+    struct statvfs disk = {};
+    ::statvfs(out.c_str(), &disk);
+    const std::uint64_t room_kib = disk.f_bavail * disk.f_frsize / 1024;
+    if (room_kib > free_kib) {
+      const int filler = ::open((dir / "mnt" / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+      ::fallocate(filler, 0, 0, static_cast<off_t>((room_kib - free_kib) * 1024));
+      ::close(filler);
+    }
+    ::statvfs(out.c_str(), &disk);
+    EXPECT_EQ(disk.f_bavail * disk.f_frsize / 1024, free_kib) << "the disk's room is not set";
+    RunOptions options;
+    options.tool = tool;
+    options.cwd = dir.path();
+    options.args = {"f.ras", "mnt/out/"};
+    const ToolRun run = RunTool(options);
+    return std::optional<Ending>({run.exit_code, WithoutOffset(run.out), TreeOf(out)});
+  };
+  // Block by block where wave 50's name finds room or not, then where its
+  // bytes and wave 51's name do.
+  std::vector<std::uint64_t> sizes;
+  for (std::uint64_t free_kib = 3180; free_kib <= 3192; ++free_kib)
+    sizes.push_back(free_kib);
+  for (std::uint64_t free_kib = 3246; free_kib <= 3256; ++free_kib)
+    sizes.push_back(free_kib);
+  bool name_found_no_room = false;
+  for (const std::uint64_t free_kib : sizes) {
+    SCOPED_TRACE(std::to_string(free_kib) + " KiB free");
+    const std::optional<Ending> one_at_a_time = run_with_room(kOneAtATime, free_kib);
+    if (!one_at_a_time)
+      GTEST_SKIP() << kCannotMount;
+    name_found_no_room = name_found_no_room || one_at_a_time->output.ends_with(
+                                                   "Cannot create file mnt/out/wave50.wav.\r\n");
+    ASSERT_EQ(run_with_room(ToolPath(), free_kib), one_at_a_time);
+  }
+  EXPECT_TRUE(name_found_no_room) << "the sweep never met the folder's growth";
+}
+
+// A program that acts on each finished file (`inotifywait -e close_write`)
+// sees every wave closed after writing under its own name, and whole by then,
+// whether it was written ahead without a name or at its name.
+TEST(WavesAhead, AWatchedFolderSeesEachWaveClosedUnderItsNameOnceWhole) {
+  SKIP_WHERE_NOT_SHOWN();
+  TempFolder dir;
+  const Archive archive = ArchiveOf(std::vector<std::uint64_t>(30, 256 * 1024 + 12));
+  WriteFile(dir / "w.ras", archive.bytes);
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CLOSE_WRITE), 0);
+  // Each close under a wave's name, with whether the file was whole when the
+  // watcher read it.
+  std::vector<std::pair<std::string, bool>> closes;
+  std::atomic<bool> ended = false;
+  std::thread watcher([&] {
+    alignas(inotify_event) char events[64 * 1024];
+    for (bool last_look = false; !last_look;) {
+      last_look = ended;
+      pollfd ready{watch, POLLIN, 0};
+      ::poll(&ready, 1, 20);
+      for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(at);
+          const std::string name = event->len > 0 ? event->name : "";
+          if (name.starts_with("wave")) {
+            const std::size_t number = std::stoul(name.substr(4));
+            closes.emplace_back(name, ReadFile(out / name) == archive.waves[number - 1]);
+          }
+          at += sizeof(inotify_event) + event->len;
+        }
+      }
+    }
+  });
+  RunOptions options;
+  options.tool = ToolPath();
+  options.cwd = dir.path();
+  options.args = {"w.ras", "out"};
+  const ToolRun run = RunTool(options);
+  ended = true;
+  watcher.join();
+  ::close(watch);
+  EXPECT_EQ(run.exit_code, 0);
+  std::vector<std::pair<std::string, bool>> expected;
+  for (std::size_t i = 1; i <= archive.waves.size(); ++i)
+    expected.emplace_back("wave" + std::to_string(i) + ".wav", true);
+  EXPECT_EQ(closes, expected);
 }
 
 }  // namespace

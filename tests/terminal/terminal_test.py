@@ -316,7 +316,8 @@ class NoColourTest(unittest.TestCase):
 class DumbTerminalTest(unittest.TestCase):
     """TERM unset, empty or "dumb": standard output is a terminal that takes
     no escape sequence. The tool writes there exactly what it writes to a
-    file, except that names from outside are still shown escaped."""
+    file, except that names from outside are still shown escaped and that the
+    list is the aligned table of any terminal."""
 
     # A name whose control characters a terminal would act on.
     HOSTILE = "x\x1b]2;PWNED\x07.ras"
@@ -348,6 +349,30 @@ class DumbTerminalTest(unittest.TestCase):
                     self.assertEqual(on_pty.status, file_status)
                     if args == [self.HOSTILE]:
                         self.assertIn(self.HOSTILE.encode(), in_file)  # the file keeps the bytes
+
+    def test_the_list_is_the_aligned_table_of_any_terminal(self):
+        for term in ("dumb", "", None):
+            with self.subTest(term=term), \
+                    tempfile.TemporaryDirectory(prefix="tallowmere-term-") as workdir:
+                with open(os.path.join(workdir, "present.ras"), "wb") as f:
+                    f.write(TINY_WAVE * 2)
+                on_pty, file_status, in_file = self.run_both_ways(
+                    term, ["--list", "present.ras", "a\tb"], workdir)
+                self.assertEqual((on_pty.status, file_status), (0, 0))
+                self.assertNotIn(b"\x1b", on_pty.output, "an escape sequence on the terminal")
+                self.assertNotIn(b"\t", on_pty.output, "a tab-separated line on the terminal")
+                header, first, second, total, end = on_pty.output.split(b"\r\n")
+                self.assertEqual(header.split(), [b"#", b"offset", b"bytes", b"end", b"format",
+                                                  b"channels", b"rate", b"bits", b"duration",
+                                                  b"name"])
+                # Each column ends where its heading ends, the name's starts with it.
+                for row in (first, second):
+                    self.assertEqual(len(row) - len(b"a?b/waveN.wav"), header.index(b"name"))
+                    self.assertEqual(row[header.index(b"duration") + len(b"duration") - 1:
+                                         header.index(b"duration") + len(b"duration")], b"-")
+                self.assertTrue(second.endswith(b"a?b/wave2.wav"), second)
+                self.assertEqual((total, end), (b"Total 2 waves, 24 bytes, 0.000 seconds.", b""))
+                self.assertTrue(in_file.startswith(b"#\toffset\t"), in_file)
 
 
 def main() -> int:

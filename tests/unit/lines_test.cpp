@@ -64,6 +64,12 @@ TEST(CodedErrorDetails, EndInTheArgumentTheyConcern) {
   EXPECT_EQ(CannotCreateDirectoryDetail("no/such"), "\tCannot create output directory. - no/such");
 }
 
+TEST(LackingWavesDetail, NamesTheNumbersAndTheWavesTheArchiveHolds) {
+  EXPECT_EQ(LackingWavesDetail("16-20,99", 15), "\tNo wave 16-20,99: the archive holds 15 waves.");
+  EXPECT_EQ(LackingWavesDetail("2", 1), "\tNo wave 2: the archive holds 1 wave.");
+  EXPECT_EQ(LackingWavesDetail("1", 0), "\tNo wave 1: the archive holds 0 waves.");
+}
+
 TEST(FailureMessages, NameTheFileAsGiven) {
   EXPECT_EQ(CannotOpenFileMessage("../x.ras"), "Cannot open file ../x.ras");
   EXPECT_EQ(CannotCreateFileMessage("out/wave1.wav"), "Cannot create file out/wave1.wav");

@@ -28,6 +28,14 @@ ListedWave CutWaveWithoutFormat() {
   return wave;
 }
 
+ListTotals Totals(std::uint64_t waves, std::uint64_t bytes, std::uint64_t duration_ms) {
+  ListTotals totals;
+  totals.waves = waves;
+  totals.bytes = bytes;
+  totals.duration_ms = duration_ms;
+  return totals;
+}
+
 TEST(ListRows, TabbedLinesHoldEveryColumn) {
   EXPECT_EQ(TabbedListHeader(),
             "#\toffset\tbytes\tend\tformat\tchannels\trate\tbits\tduration\tname");
@@ -51,8 +59,16 @@ TEST(ListRows, AlignedColumnsHoldTheLargestValuesOfTheArchive) {
 }
 
 TEST(ListRows, SummaryLineSumsUp) {
-  EXPECT_EQ(ListSummaryLine({3, 12345, 61005}), "Total 3 waves, 12345 bytes, 61.005 seconds.");
+  EXPECT_EQ(ListSummaryLine(Totals(3, 12345, 61005)),
+            "Total 3 waves, 12345 bytes, 61.005 seconds.");
   EXPECT_EQ(ListSummaryLine({}), "Total 0 waves, 0 bytes, 0.000 seconds.");
+  EXPECT_EQ(ListSummaryLine(Totals(1, 60, 500)), "Total 1 wave, 60 bytes, 0.500 seconds.");
+}
+
+TEST(ListRows, TabbedNamesKeepEachWaveOnOneRow) {
+  ListedWave wave = CutWaveWithoutFormat();
+  wave.name = "a\tb\rc\nd\\e/wave12.wav";
+  EXPECT_EQ(TabbedListRow(wave), "12\t0x0\t20\tcut\t-\t-\t-\t-\t-\ta\\tb\\rc\\nd\\\\e/wave12.wav");
 }
 
 TEST(ListRows, JsonRowsGiveNullForWhatTheWaveDoesNotTell) {
@@ -64,8 +80,17 @@ TEST(ListRows, JsonRowsGiveNullForWhatTheWaveDoesNotTell) {
             "{\"number\":12,\"offset\":0,\"bytes\":20,\"end\":\"cut\",\"format\":null,"
             "\"format_tag\":null,\"channels\":null,\"sample_rate\":null,\"bits_per_sample\":null,"
             "\"duration\":null,\"name\":\"wave12.wav\"}");
-  EXPECT_EQ(JsonListSummary({2, 176464, 1000}),
+  EXPECT_EQ(JsonListSummary(Totals(2, 176464, 1000)),
             "{\"waves\":2,\"bytes\":176464,\"duration\":1.000}");
+}
+
+TEST(ListRows, JsonTotalsNameTheWavesTheArchiveLacks) {
+  ListTotals totals = Totals(1, 60, 500);
+  totals.archive_waves = 15;
+  totals.lacking = "16-20,99";
+  EXPECT_EQ(JsonListSummary(totals),
+            "{\"waves\":1,\"bytes\":60,\"duration\":0.500,\"archive_waves\":15,"
+            "\"lacking\":\"16-20,99\"}");
 }
 
 TEST(ListRows, SecondsHaveThreeDecimals) {

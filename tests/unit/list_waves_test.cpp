@@ -90,7 +90,7 @@ TEST(ListWaves, OnAConsoleTheHeaderIsGreenAndNamesAreEscaped) {
   const std::string shown = listing.List(ListStyle::kTable, WaveSet({{1, 1}}));
   const ListColumnWidths widths = ListColumnsFor(ThreeWaves().size());
   EXPECT_EQ(listing.output.In(console::kGreen),
-            AlignedListHeader(widths) + "\r\nTotal 1 waves, 60 bytes, 0.500 seconds.\r\n");
+            AlignedListHeader(widths) + "\r\nTotal 1 wave, 60 bytes, 0.500 seconds.\r\n");
   EXPECT_NE(shown.find("0.500  o?u/wave1.wav\r\n"), std::string::npos) << shown;
 }
 

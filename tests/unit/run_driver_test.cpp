@@ -169,9 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
                             .args = {"--only", "1", "a.ras", "out"},
                             .made = {"out"},
                             .wave = "out/wave1.wav"},
-                    RunCase{.name = "OnlyLeavesOutTheOthers",
+                    RunCase{.name = "OnlyPastTheEndNamesWhatTheArchiveLacks",
                             .paths = kPosix,
                             .args = {"--only", "2-9", "a.ras", "out"},
+                            .status = 2,
+                            .red = "Error (--only):\r\n"
+                                   "\tNo wave 2-9: the archive holds 1 wave.\r\n",
                             .made = {"out"}},
                     RunCase{.name = "ListNeitherWritesNorMakesADirectory",
                             .paths = kPosix,

@@ -89,7 +89,40 @@ TEST(WaveSet, TheDefaultHoldsEveryWave) {
   EXPECT_TRUE(all.IsAll());
   EXPECT_TRUE(all.Contains(1));
   EXPECT_TRUE(all.Contains(1000000));
+  // Whatever the archive holds, every wave names none that it lacks.
+  EXPECT_TRUE(all.Above(0).IsEmpty());
 }
+
+// The numbers of a set that an archive of `count` waves lacks, as the run
+// names them.
+struct AboveCase {
+  const char* name;
+  const char* text;
+  std::uint64_t count;
+  const char* above;
+};
+
+void PrintTo(const AboveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WaveSetAboveTest : public testing::TestWithParam<AboveCase> {};
+
+TEST_P(WaveSetAboveTest, NamesTheNumbersPastTheCount) {
+  const WaveSet above = std::get<WaveSet>(ParseWaveSet(GetParam().text)).Above(GetParam().count);
+  EXPECT_EQ(above.Text(), GetParam().above);
+  EXPECT_EQ(above.IsEmpty(), std::string_view(GetParam().above).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaveSetAboveTest,
+    testing::Values(AboveCase{"AllPast", "16-20", 15, "16-20"},
+                    AboveCase{"RangeAcrossTheEnd", "3,14-20,99", 15, "16-20,99"},
+                    AboveCase{"OnePast", "1-16", 15, "16"}, AboveCase{"NonePast", "1-15,7", 15, ""},
+                    AboveCase{"MergedWhereTheyMeet", "12-13,10-11,14", 5, "10-14"},
+                    AboveCase{"EmptyArchive", "2,1", 0, "1-2"},
+                    AboveCase{"LargestNumber", "18446744073709551615", 15, "18446744073709551615"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tallowmere

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "_console/console_host.h"
@@ -51,6 +52,7 @@ class PosixStdOutput : public console::OutputDevice {
   explicit PosixStdOutput(int fd = STDOUT_FILENO) : fd_(fd) {}
   console::OutputKind Open() override;
   std::uint32_t Write(std::string_view bytes) override;
+  bool ReaderGone(std::uint32_t error) const override { return error == EPIPE; }
   void WhenOutOfRoom(console::RoomMaker make_room) override { make_room_ = std::move(make_room); }
 
  private:

@@ -22,6 +22,12 @@ class SteadyClock : public Clock {
   }
 };
 
+// Asked before the tool ignores it (PosixPlatform).
+bool PipeSignalAtDefault() {
+  struct sigaction action = {};
+  return ::sigaction(SIGPIPE, nullptr, &action) == 0 && action.sa_handler == SIG_DFL;
+}
+
 // A terminal is no window of the process's own: it stays when the process ends.
 class TerminalWindow : public ConsoleWindow {
  public:
@@ -36,10 +42,12 @@ class PosixPlatform : public Platform {
         paths_(PosixPathStyle()),
         console_(std::getenv("TERM"), std::getenv("NO_COLOR")),
         files_(options.window_bytes, threads_),
-        process_(argc > 0 ? argv[0] : nullptr) {
+        process_(argc > 0 ? argv[0] : nullptr, PipeSignalAtDefault()) {
     // A reader that has gone makes a write fail with EPIPE, and a write past
     // the file size limit (ulimit -f) with EFBIG, each reported like any other
-    // failed write, instead of killing the tool silently.
+    // failed write, instead of killing the tool silently: an extraction's
+    // report says what was not written. A list, which writes nothing else,
+    // ends then as a pipeline's programs end (EndForGoneReader).
     ::signal(SIGPIPE, SIG_IGN);
     ::signal(SIGXFSZ, SIG_IGN);
   }

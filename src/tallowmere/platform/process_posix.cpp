@@ -1,6 +1,7 @@
 #include "tallowmere/platform/process_posix.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -86,6 +87,18 @@ std::uint64_t PosixProcessInfo::ModuleOffset(const void* code_address) {
     return reinterpret_cast<std::uintptr_t>(code_address);
   return reinterpret_cast<std::uintptr_t>(code_address) -
          reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+}
+
+// As `cat` ends in `cat big | head -1`: killed by SIGPIPE, which a shell reads
+// as the pipe closing (status 141). A process started with SIGPIPE ignored or
+// blocked is told by EPIPE alone, and `cat` reports it then; so does the tool.
+void PosixProcessInfo::EndForGoneReader() {
+  sigset_t blocked;
+  if (!pipe_signal_ends_ || ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 ||
+      ::sigismember(&blocked, SIGPIPE) == 1)
+    return;
+  ::signal(SIGPIPE, SIG_DFL);
+  ::raise(SIGPIPE);
 }
 
 std::uint64_t MemoryBudget() {

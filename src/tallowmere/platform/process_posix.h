@@ -11,15 +11,20 @@ namespace tallowmere::posix {
 
 class PosixProcessInfo : public ProcessInfo {
  public:
-  explicit PosixProcessInfo(const char* argv0) : argv0_(argv0 != nullptr ? argv0 : "") {}
+  /// `pipe_signal_ends` when the process was started with SIGPIPE at its
+  /// default action, as a shell starts a command.
+  PosixProcessInfo(const char* argv0, bool pipe_signal_ends)
+      : argv0_(argv0 != nullptr ? argv0 : ""), pipe_signal_ends_(pipe_signal_ends) {}
 
   std::string ModuleName() override;
   std::uint64_t ModuleOffset(const void* code_address) override;
   // A debugger on POSIX stops at the throw already; the report is always made.
   bool ShouldReportFailure() override { return true; }
+  void EndForGoneReader() override;
 
  private:
   std::string argv0_;
+  bool pipe_signal_ends_;
 };
 
 /// The file name of the executable that `argv0` started, found as a shell

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tallowmere/platform/unnamed_file_posix.h"
@@ -34,6 +35,20 @@ int OpenUnnamedBeside(const std::string& path) {
 
 bool NameUnnamed(int fd, const std::string& path) {
   return ::linkat(AT_FDCWD, ProcNameOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// The name is looked at without opening what stands there (O_PATH: a FIFO or
+// a device put there meanwhile is never opened), and only the file found
+// there, once it is known to be `fd`'s, is opened for writing, through its
+// /proc name, which keeps the name it was found by.
+Fd ReopenUnderName(int fd, const std::string& path) {
+  const Fd found(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat at_name = {};
+  struct stat written = {};
+  if (!found.valid() || ::fstat(found.get(), &at_name) != 0 || ::fstat(fd, &written) != 0 ||
+      at_name.st_dev != written.st_dev || at_name.st_ino != written.st_ino)
+    return Fd();
+  return Fd(::open(ProcNameOf(found.get()).c_str(), O_WRONLY | O_CLOEXEC));
 }
 
 }  // namespace tallowmere::posix

@@ -12,4 +12,8 @@ bool NameUnnamed(int /*fd*/, const std::string& /*path*/) {
   return false;
 }
 
+Fd ReopenUnderName(int /*fd*/, const std::string& /*path*/) {
+  return Fd();
+}
+
 }  // namespace tallowmere::posix

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tallowmere/platform/fd_posix.h"
+
 namespace tallowmere::posix {
 
 /// Opens a new regular file without a name for writing, in the folder that
@@ -15,6 +17,11 @@ int OpenUnnamedBeside(const std::string& path);
 /// Gives the unnamed file `fd` the name `path`, only where nothing stands
 /// there; false when it cannot have it.
 bool NameUnnamed(int fd, const std::string& path);
+
+/// The file `fd`, named `path` by NameUnnamed, opened again for writing
+/// under that name; closed (-1) when something else stands there now or it
+/// cannot be opened so.
+Fd ReopenUnderName(int fd, const std::string& path);
 
 }  // namespace tallowmere::posix
 

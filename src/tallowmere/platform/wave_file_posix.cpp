@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,7 +84,28 @@ bool PosixWaveFile::WriteAll(std::span<const std::byte> bytes) {
 }
 
 bool PosixWaveFile::Name(const std::string& path) {
-  return unnamed_ && NameUnnamed(fd_.get(), path);
+  if (!unnamed_ || !NameUnnamed(fd_.get(), path))
+    return false;
+  path_ = path;
+  return true;
+}
+
+// The file's own descriptor still stands for its name from before it had
+// one (a close of it is seen under that name, #INODE on Linux): it is closed
+// first, so that the last close, the one a watcher acts on, is under the
+// wave's name.
+void PosixWaveFile::CloseUnderName() {
+  if (path_.empty())
+    return;
+  Fd named = ReopenUnderName(fd_.get(), path_);
+  fd_.Close();
+}
+
+std::optional<std::uint64_t> PosixWaveFile::RoomLeft() const {
+  struct statvfs st = {};
+  if (::fstatvfs(fd_.get(), &st) != 0)
+    return std::nullopt;
+  return std::uint64_t{st.f_bavail} * st.f_frsize;
 }
 
 std::unique_ptr<WaveFile> CreateWave(const std::string& path,

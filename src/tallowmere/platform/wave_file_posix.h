@@ -19,11 +19,15 @@ class PosixWaveFile : public WaveFile {
 
   bool WriteAll(std::span<const std::byte> bytes) override;
   bool Name(const std::string& path) override;
+  void CloseUnderName() override;
+  std::optional<std::uint64_t> RoomLeft() const override;
   int Descriptor() const override { return fd_.get(); }
 
  private:
   Fd fd_;
   bool unnamed_;
+  // The name Name gave it.
+  std::string path_;
 };
 
 /// Creates the wave file at `path` as WaveCreator says; null when it cannot

@@ -6,7 +6,8 @@
 
 namespace tallowmere {
 
-/// What the fatal report needs to know of the running process.
+/// What the fatal report needs to know of the running process, and the end of
+/// a process whose reader has gone.
 class ProcessInfo {
  public:
   virtual ~ProcessInfo() = default;
@@ -17,6 +18,11 @@ class ProcessInfo {
   virtual std::uint64_t ModuleOffset(const void* code_address) = 0;
   /// False when a debugger should have the failure instead of a report.
   virtual bool ShouldReportFailure() = 0;
+  /// Ends the process as the system ends a program of a pipeline whose reader
+  /// has gone, without a word; returns where the process was started to be
+  /// told of it instead, or where the system has no such end: the failed
+  /// write is then reported.
+  virtual void EndForGoneReader() {}
 };
 
 }  // namespace tallowmere

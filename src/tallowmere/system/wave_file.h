@@ -2,6 +2,7 @@
 #define TALLOWMERE_SYSTEM_WAVE_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,14 @@ class WaveFile {
   /// only where nothing stands there; false when it cannot have it. Safe while
   /// another thread writes the file. A file created at its name has one.
   virtual bool Name(const std::string& /*path*/) { return false; }
+  /// Once a file named by Name is whole: closes it, after opening it for
+  /// writing under its name, so that whoever watches the folder for finished
+  /// files (inotify's IN_CLOSE_WRITE) sees it closed under that name. The
+  /// object writes no more.
+  virtual void CloseUnderName() {}
+  /// Bytes the file's file system still gives the tool; nothing where the
+  /// system cannot tell.
+  virtual std::optional<std::uint64_t> RoomLeft() const { return std::nullopt; }
   /// The system's descriptor of the file, for a copy the system makes
   /// itself; -1 where there is none.
   virtual int Descriptor() const { return -1; }
