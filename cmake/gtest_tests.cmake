@@ -5,6 +5,8 @@
 #   platform  one system's own calls, made for real
 #   threads   the tool's threads: the waves written at once, the archive read
 #             in order, an extraction through them
+#   differential  the waves written at once held to one at a time, a failure
+#             at every point (on the fakes)
 #   decoding  the scan, the RIFF header and the wave format, read from bytes
 #   e2e       the built tool, run on archives the tests make
 #   smoke     the tool's main job from outside: an extraction, end to end
