@@ -41,7 +41,6 @@ ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clo
   TitleThrottle title(
       console.host, [&clock] { return clock.MonotonicMs(); }, archive.Size());
   title.Show(1);
-  archive.WillCopyWaves();
   WaveSequence waves(archive, run.wave_prefix, console, title, writing);
   WaveScanner scanner(archive.Size());
   std::uint64_t number = 0;

@@ -96,7 +96,7 @@ TEST(ListWaves, OnAConsoleTheHeaderIsGreenAndNamesAreEscaped) {
 
 TEST(ListWaves, AReadFailureIsRaisedAsInARun) {
   Listing listing(false);
-  listing.files.arrange_archive = [](fakes::StringArchive& archive) { archive.failing_read = 0; };
+  listing.files.arrange_archive = [](fakes::StringFile& archive) { archive.failing_read = 0; };
   EXPECT_THROW(listing.List(ListStyle::kTable), EReadError);
 }
 

@@ -10,17 +10,14 @@
 
 #include "tallowmere/system/file_identity.h"
 #include "tallowmere/system/file_system.h"
-#include "tallowmere/system/thread_starter.h"
 
 namespace tallowmere::posix {
 
 /// The file system of a POSIX system: names as bytes, '/' between folders.
 class PosixFileSystem : public FileSystem {
  public:
-  /// Archives are read a window of `window_bytes` at a time, ahead of the
-  /// scan on a thread from `threads`.
-  PosixFileSystem(std::size_t window_bytes, ThreadStarter& threads)
-      : window_bytes_(window_bytes), threads_(threads) {}
+  /// Archives are read at most `window_bytes` at a time.
+  explicit PosixFileSystem(std::size_t window_bytes) : window_bytes_(window_bytes) {}
 
   /// An entry that is not a directory exists at `path`, or, where its last
   /// component has wild cards, the first entry of the directory that they
@@ -32,7 +29,6 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::size_t window_bytes_;
-  ThreadStarter& threads_;
 };
 
 /// The identity of the file `st` describes: its device and inode numbers.
@@ -46,11 +42,6 @@ inline FileIdentity IdentityOf(const struct stat& st) {
 /// cannot tell. In queries_linux.cpp, or queries_none.cpp where no call names
 /// a file system's kind.
 bool ContentsMadeUpWhenRead(int fd);
-
-/// Whether most of the `size` bytes of the open file `fd` are in the page
-/// cache now, from a sample of its pages; asking reads nothing. Nothing where
-/// the system cannot tell. In queries_linux.cpp, or queries_none.cpp.
-std::optional<bool> MostlyInPageCache(int fd, std::uint64_t size);
 
 }  // namespace tallowmere::posix
 

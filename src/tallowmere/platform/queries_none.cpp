@@ -22,11 +22,6 @@ bool ContentsMadeUpWhenRead(int /*fd*/) {
   return false;
 }
 
-// Nothing portable tells without reading: the archive is taken to be on disk.
-std::optional<bool> MostlyInPageCache(int /*fd*/, std::uint64_t /*size*/) {
-  return std::nullopt;
-}
-
 // Nothing tells: and the kernel's copy is not built here anyway.
 std::optional<std::uint64_t> RoomBeforeWriteBack() {
   return std::nullopt;

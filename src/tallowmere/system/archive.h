@@ -56,11 +56,6 @@ class Archive {
   /// cost.
   virtual ArchiveView View(std::uint64_t offset, std::size_t at_least) = 0;
 
-  /// Told once, before the scan starts, when the run writes the waves it
-  /// finds: an archive may then read all of itself once, in order, and copy
-  /// the waves from what it read.
-  virtual void WillCopyWaves() {}
-
   /// Creates the file of a wave to be named `path`, as WaveCreator says for
   /// `open`, checked against this archive's identity; null when it cannot be
   /// had.
