@@ -28,14 +28,20 @@ constexpr std::uint64_t kBlockBytes = 4096;
 
 // A regular file or block device, read only by positioned calls, so that the
 // scan and several waves' copies can read it at once. No page of it is
-// mapped, so it reads as fast however its pages came into the page cache.
+// mapped, so it reads as fast however its pages came into the page cache. The
+// system is told that it is read in order: the scan and the copies, reading
+// at offsets close to one another, otherwise cut the system's read-ahead
+// short, and an archive on disk is then read in small pieces
+// (bench/README.md).
 class PosixArchiveFile : public ArchiveFile {
  public:
   PosixArchiveFile(Fd fd, FileIdentity identity, std::uint64_t size, KernelCopy kernel_copy)
       : fd_(std::move(fd)),
         identity_(identity),
         kernel_copy_(kernel_copy == KernelCopy::kWhereTheSystemCan),
-        fits_before_write_back_(RoomBeforeWriteBack().value_or(0) >= size) {}
+        fits_before_write_back_(RoomBeforeWriteBack().value_or(0) >= size) {
+    AdviseReadInOrder(fd_.get());
+  }
 
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const ReadResult read = posix::ReadAt(fd_.get(), offset, into);

@@ -43,6 +43,12 @@ inline FileIdentity IdentityOf(const struct stat& st) {
 /// a file system's kind.
 bool ContentsMadeUpWhenRead(int fd);
 
+/// Tells the system that the open file `fd` is read mostly in order, so that
+/// its read-ahead goes further than for a file read here and there. Nothing
+/// where the system has no such advice. In queries_linux.cpp, or
+/// queries_none.cpp.
+void AdviseReadInOrder(int fd);
+
 }  // namespace tallowmere::posix
 
 #endif  // TALLOWMERE_PLATFORM_FILES_POSIX_H_

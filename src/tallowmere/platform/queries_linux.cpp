@@ -1,9 +1,11 @@
 // What only Linux tells: the process's memory use and its control group's
 // limit (/proc/self/status, /proc/self/cgroup), the executable's path
-// (/proc/self/exe), a file system's kind (fstatfs) and the room left before
-// write-back (/proc/sys/vm, /proc/meminfo). queries_none.cpp
+// (/proc/self/exe), a file system's kind (fstatfs), the room left before
+// write-back (/proc/sys/vm, /proc/meminfo), and the advice that a file is read
+// in order (posix_fadvise, which macOS lacks). queries_none.cpp
 // stands in for it where the build has only plain POSIX calls.
 #include <limits.h>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -208,6 +210,11 @@ bool ContentsMadeUpWhenRead(int fd) {
     return false;
   const auto type = static_cast<unsigned long>(info.f_type);
   return std::find(std::begin(kMadeUp), std::end(kMadeUp), type) != std::end(kMadeUp);
+}
+
+void AdviseReadInOrder(int fd) {
+  // Advice only: a file that takes none is read as it would have been.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 std::optional<std::string> ExecutablePathFromSystem() {

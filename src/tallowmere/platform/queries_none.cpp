@@ -22,6 +22,9 @@ bool ContentsMadeUpWhenRead(int /*fd*/) {
   return false;
 }
 
+// macOS has no such advice: the system's read-ahead is left as it is.
+void AdviseReadInOrder(int /*fd*/) {}
+
 // Nothing tells: and the kernel's copy is not built here anyway.
 std::optional<std::uint64_t> RoomBeforeWriteBack() {
   return std::nullopt;
