@@ -252,6 +252,7 @@ int RunReportingFailures(Platform& platform, Console& console, const WaveWriting
 
 int RunProcess(Platform& platform, WaveWriting writing) {
   writing.threads = &platform.Threads();
+  writing.output = &platform.StdOutput();
   console::StdOut out(platform.StdOutput(), RaiseInOutError);
   console::Console console{platform.Console(), out};
   const int status = RunReportingFailures(platform, console, writing);

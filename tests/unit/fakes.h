@@ -29,7 +29,7 @@
 namespace tallowmere::fakes {
 
 /// Standard output that records every write call; a write can be made to fail.
-class RecordingOutput : public console::OutputDevice {
+class RecordingOutput : public StandardOutput {
  public:
   console::OutputKind kind = console::OutputKind::kOther;
   std::vector<std::string> writes;
@@ -393,7 +393,7 @@ class FakePlatform : public Platform {
 
   console::ConsoleHost& Console() override { return host; }
   ConsoleWindow& Window() override { return window; }
-  console::OutputDevice& StdOutput() override { return output; }
+  StandardOutput& StdOutput() override { return output; }
   console::OutputDevice& StdError() override { return error_output; }
   const PathStyle& Paths() override { return paths; }
   RawCommandLine CommandLine() override { return {arguments, std::nullopt}; }
