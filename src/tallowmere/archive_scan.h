@@ -51,8 +51,8 @@ class ArchiveScan {
   /// offered the position at the end of every `title_slice` positions,
   /// wherever the archive's windows end, so that the clock is looked at in
   /// the same places however the archive is read.
-  ArchiveScan(const std::string& path, FileSystem& files, console::ConsoleHost& host,
-              Clock& clock, std::uint64_t title_slice = kTitleSlice);
+  ArchiveScan(const std::string& path, FileSystem& files, console::ConsoleHost& host, Clock& clock,
+              std::uint64_t title_slice = kTitleSlice);
 
   Archive& archive() { return *archive_; }
   TitleThrottle& title() { return title_; }

@@ -22,7 +22,8 @@ class ListPrinter {
 
   void Header() {
     if (aligned_)
-      console::WriteColored(console_, AlignedListHeader(widths_), console::kGreen, true);
+      console::WriteColored(console_, AlignedListHeader(widths_), console::kGreen,
+                            console::LineEnd::kEndsLine);
     else if (style_ == ListStyle::kTable)
       console_.out.WriteLine(TabbedListHeader());
   }
@@ -40,7 +41,8 @@ class ListPrinter {
     if (style_ == ListStyle::kJson)
       console_.out.WriteLine(JsonListSummary(totals));
     else
-      console::WriteColored(console_, ListSummaryLine(totals), console::kGreen, true);
+      console::WriteColored(console_, ListSummaryLine(totals), console::kGreen,
+                            console::LineEnd::kEndsLine);
   }
 
  private:
