@@ -18,7 +18,11 @@
 #include <vector>
 
 #include "_console/console_host.h"
+#include "_console/console_ops.h"
 #include "_console/output_device.h"
+#include "_console/std_out.h"
+#include "tallowmere/failure.h"
+#include "tallowmere/run_state.h"
 #include "tallowmere/system/clock.h"
 #include "tallowmere/system/console_window.h"
 #include "tallowmere/system/file_system.h"
@@ -401,6 +405,33 @@ class FakePlatform : public Platform {
   Clock& Time() override { return clock; }
   ProcessInfo& Process() override { return process; }
   ThreadStarter& Threads() override { return threads; }
+};
+
+/// A run of the core on the fakes, for the tests of one step of it (the
+/// extraction, the list): the archive at "a.ras", the waves' names starting
+/// with `wave_prefix`, standard output a file unless the test says otherwise.
+struct FakeRun {
+  MemoryFileSystem files;
+  FixedClock clock;
+  RecordingConsole host;
+  RecordingOutput output;
+  console::StdOut out{output, RaiseInOutError};
+  console::Console console{host, out};
+  RunState run;
+
+  FakeRun(std::string archive, std::string wave_prefix) {
+    files.files["a.ras"] = std::move(archive);
+    run.archive_path = "a.ras";
+    run.wave_prefix = std::move(wave_prefix);
+  }
+  FakeRun(const FakeRun&) = delete;
+  FakeRun& operator=(const FakeRun&) = delete;
+
+  /// Everything standard output was given, its last block written out.
+  std::string Output() {
+    out.Close();
+    return output.All();
+  }
 };
 
 }  // namespace tallowmere::fakes
