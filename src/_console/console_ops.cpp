@@ -11,9 +11,9 @@ void WriteCentered(Console& console, std::string_view text, ColorAttr attr) {
   console.host.EndText();
 }
 
-void WriteColored(Console& console, std::string_view text, ColorAttr attr, bool line_end) {
+void WriteColored(Console& console, std::string_view text, ColorAttr attr, LineEnd line_end) {
   console.host.BeginText(attr, std::nullopt);
-  if (line_end)
+  if (line_end == LineEnd::kEndsLine)
     console.out.WriteLine(text);
   else
     console.out.WriteText(text);

@@ -20,9 +20,15 @@ struct Console {
 /// line comes out flush left and plain.
 void WriteCentered(Console& console, std::string_view text, ColorAttr attr);
 
-/// Writes `text` where the cursor stands, in `attr`, with a line end when
-/// `line_end` is set, then puts back the colour that was in effect.
-void WriteColored(Console& console, std::string_view text, ColorAttr attr, bool line_end);
+/// Whether a coloured text ends its line.
+enum class LineEnd {
+  kEndsLine,
+  kStaysOnLine,  // a label that the next text follows on the same row
+};
+
+/// Writes `text` where the cursor stands, in `attr`, ending the line as
+/// `line_end` says, then puts back the colour that was in effect.
+void WriteColored(Console& console, std::string_view text, ColorAttr attr, LineEnd line_end);
 
 }  // namespace console
 

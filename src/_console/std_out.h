@@ -32,8 +32,6 @@ class StdOut {
   StdOut(const StdOut&) = delete;
   StdOut& operator=(const StdOut&) = delete;
 
-  /// What the device asks when it runs out of room (OutputDevice).
-  void WhenOutOfRoom(RoomMaker make_room) { device_.WhenOutOfRoom(std::move(make_room)); }
   /// True when the failure `number` says that the reader of the pipe has gone.
   bool ReaderGone(std::int32_t number) const {
     return device_.ReaderGone(static_cast<std::uint32_t>(number));

@@ -2,10 +2,9 @@
 #define TALLOWMERE_EXTRACT_WAVES_H_
 
 #include <cstdint>
-#include <memory>
-#include <string>
 
 #include "_console/console_ops.h"
+#include "tallowmere/archive_scan.h"
 #include "tallowmere/run_state.h"
 #include "tallowmere/system/clock.h"
 #include "tallowmere/system/file_system.h"
@@ -22,10 +21,6 @@ struct ExtractionTotals {
   std::uint64_t archive_waves = 0;
 };
 
-/// Positions examined between two looks at the clock for the progress title: a
-/// few milliseconds of scanning at memory speed.
-constexpr std::uint64_t kTitleSlice = std::uint64_t{1} << 20;
-
 /// Opens the archive at run.archive_path, writes every RIFF WAVE file in it
 /// whose number `only` holds as run.wave_prefix + "waveN.wav", reporting each
 /// on the console and the scan position in the title, and ends with the
@@ -38,12 +33,6 @@ constexpr std::uint64_t kTitleSlice = std::uint64_t{1} << 20;
 ExtractionTotals ExtractWaves(const RunState& run, FileSystem& files, Clock& clock,
                               console::Console& console, const WaveWriting& writing = {},
                               std::uint64_t title_slice = kTitleSlice, const WaveSet& only = {});
-
-/// Opens the archive at `path`; raises the failure to open it.
-std::unique_ptr<Archive> OpenArchive(const std::string& path, FileSystem& files);
-
-/// Raises the failure of a read of the archive that did not end in kRead.
-[[noreturn]] void RaiseReadFailure(ReadOutcome outcome);
 
 }  // namespace tallowmere
 

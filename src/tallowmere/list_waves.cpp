@@ -6,10 +6,7 @@
 
 #include "tallowmere/lines.h"
 #include "tallowmere/shown_value.h"
-#include "tallowmere/title_throttle.h"
 #include "tallowmere/wave_format.h"
-#include "tallowmere/wave_header.h"
-#include "tallowmere/wave_scanner.h"
 
 namespace tallowmere {
 namespace {
@@ -25,7 +22,8 @@ class ListPrinter {
 
   void Header() {
     if (aligned_)
-      console::WriteColored(console_, AlignedListHeader(widths_), console::kGreen, true);
+      console::WriteColored(console_, AlignedListHeader(widths_), console::kGreen,
+                            console::LineEnd::kEndsLine);
     else if (style_ == ListStyle::kTable)
       console_.out.WriteLine(TabbedListHeader());
   }
@@ -43,7 +41,8 @@ class ListPrinter {
     if (style_ == ListStyle::kJson)
       console_.out.WriteLine(JsonListSummary(totals));
     else
-      console::WriteColored(console_, ListSummaryLine(totals), console::kGreen, true);
+      console::WriteColored(console_, ListSummaryLine(totals), console::kGreen,
+                            console::LineEnd::kEndsLine);
   }
 
  private:
@@ -64,52 +63,54 @@ WaveInfo InfoOf(Archive& archive, const FoundWave& wave) {
   });
 }
 
+// Prints a row for each wave the scan hands it and counts the totals; puts
+// the scan's position in the title as it goes.
+class ListingListener : public ScanListener {
+ public:
+  ListingListener(ArchiveScan& scan, ListPrinter& printer, std::string prefix)
+      : scan_(scan), printer_(printer), prefix_(std::move(prefix)) {}
+
+  void Started() override { printer_.Header(); }
+  void Wave(std::uint64_t number, const FoundWave& wave, std::uint64_t examined) override {
+    scan_.title().Offer(examined);
+    ListedWave listed{number,
+                      wave.offset,
+                      wave.length,
+                      wave.runs_past_end,
+                      InfoOf(scan_.archive(), wave),
+                      prefix_ + WaveFileName(number)};
+    printer_.Row(listed);
+    ++totals_.waves;
+    totals_.bytes += listed.bytes;
+    totals_.duration_ms += DurationMs(listed.info).value_or(0);
+  }
+  void Passed(std::uint64_t examined) override { scan_.title().Offer(examined); }
+
+  const ListTotals& Totals() const { return totals_; }
+
+ private:
+  ArchiveScan& scan_;
+  ListPrinter& printer_;
+  std::string prefix_;
+  ListTotals totals_;
+};
+
 }  // namespace
 
 ListTotals ListWaves(const RunState& run, const WaveSet& only, ListStyle style, FileSystem& files,
                      Clock& clock, console::Console& console, std::uint64_t title_slice) {
-  const std::unique_ptr<Archive> opened = OpenArchive(run.archive_path, files);
-  Archive& archive = *opened;
-  TitleThrottle title(
-      console.host, [&clock] { return clock.MonotonicMs(); }, archive.Size());
-  title.Show(1);
-  ListPrinter printer(style, archive.Size(), console);
-  printer.Header();
+  ArchiveScan scan(run.archive_path, files, console.host, clock, title_slice);
+  ListPrinter printer(style, scan.archive().Size(), console);
   // The name as its line shows it: in JSON its exact bytes, which the JSON
   // string escapes itself.
-  const std::string prefix =
-      style == ListStyle::kJson ? run.wave_prefix : Shown(console.host, run.wave_prefix);
+  ListingListener listener(
+      scan, printer,
+      style == ListStyle::kJson ? run.wave_prefix : Shown(console.host, run.wave_prefix));
+  const std::uint64_t archive_waves = scan.Run(only, listener);
 
-  ListTotals totals;
-  WaveScanner scanner(archive.Size());
-  std::uint64_t number = 0;
-  while (!scanner.Done()) {
-    const ArchiveView window = archive.View(scanner.NextOffset(), kHeaderLength);
-    if (window.outcome != ReadOutcome::kRead)
-      RaiseReadFailure(window.outcome);
-    const std::uint64_t to_slice_end = title_slice - scanner.NextOffset() % title_slice;
-    const std::optional<FoundWave> wave = scanner.Next(window.bytes, to_slice_end);
-    if (wave || scanner.NextOffset() % title_slice == 0)
-      title.Offer(scanner.LastExamined());
-    if (!wave)
-      continue;
-    ++number;
-    if (!only.Contains(number))
-      continue;
-    ListedWave listed{number,
-                      wave->offset,
-                      wave->length,
-                      wave->runs_past_end,
-                      InfoOf(archive, *wave),
-                      prefix + WaveFileName(number)};
-    printer.Row(listed);
-    ++totals.waves;
-    totals.bytes += listed.bytes;
-    totals.duration_ms += DurationMs(listed.info).value_or(0);
-  }
-  title.Show(scanner.LastExamined());
-  totals.archive_waves = number;
-  totals.lacking = only.Above(number).Text();
+  ListTotals totals = listener.Totals();
+  totals.archive_waves = archive_waves;
+  totals.lacking = only.Above(archive_waves).Text();
   printer.Summary(totals);
   return totals;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "_console/console_ops.h"
-#include "tallowmere/extract_waves.h"
+#include "tallowmere/archive_scan.h"
 #include "tallowmere/list_rows.h"
 #include "tallowmere/run_state.h"
 #include "tallowmere/system/clock.h"

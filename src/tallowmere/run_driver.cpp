@@ -36,7 +36,8 @@ void PrintUsage(Console& console) {
   console::WriteCentered(console, texts::kErrorCodesHeading, console::kGreen);
   console.out.WriteLine({});
   for (std::size_t i = 0; i < std::size(texts::kErrorCodeLabels); ++i) {
-    console::WriteColored(console, texts::kErrorCodeLabels[i], console::kBrightYellow, false);
+    console::WriteColored(console, texts::kErrorCodeLabels[i], console::kBrightYellow,
+                          console::LineEnd::kStaysOnLine);
     console.out.WriteLine(texts::kErrorCodeDescriptions[i]);
   }
   console.out.WriteLine({});
@@ -53,13 +54,15 @@ void PrintUsage(Console& console) {
   console.out.WriteLine({});
   console.out.WriteLine(texts::kSourceOnDemand);
   console.out.WriteLine({});
-  console::WriteColored(console, texts::kAuthorName, console::kMagenta, true);
-  console::WriteColored(console, texts::kAuthorContact, console::kMagenta, true);
+  console::WriteColored(console, texts::kAuthorName, console::kMagenta,
+                        console::LineEnd::kEndsLine);
+  console::WriteColored(console, texts::kAuthorContact, console::kMagenta,
+                        console::LineEnd::kEndsLine);
 }
 
 void ReportError(Console& console, std::string_view heading, std::string_view detail) {
-  console::WriteColored(console, heading, console::kBrightRed, true);
-  console::WriteColored(console, detail, console::kBrightRed, true);
+  console::WriteColored(console, heading, console::kBrightRed, console::LineEnd::kEndsLine);
+  console::WriteColored(console, detail, console::kBrightRed, console::LineEnd::kEndsLine);
 }
 
 // The checks of the archive: its extension, then its existence. False once
@@ -252,6 +255,7 @@ int RunReportingFailures(Platform& platform, Console& console, const WaveWriting
 
 int RunProcess(Platform& platform, WaveWriting writing) {
   writing.threads = &platform.Threads();
+  writing.output = &platform.StdOutput();
   console::StdOut out(platform.StdOutput(), RaiseInOutError);
   console::Console console{platform.Console(), out};
   const int status = RunReportingFailures(platform, console, writing);

@@ -34,6 +34,7 @@ WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Consol
       prefix_(std::move(prefix)),
       console_(console),
       title_(title),
+      output_(writing.output),
       in_place_bytes_(writing.in_place_bytes),
       room_to_spare_(writing.room_to_spare) {
   if (writing.waves_in_flight <= 1)
@@ -48,12 +49,13 @@ WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Consol
   most_pending_ = std::max(writers_->Threads(), writing.waves_found_ahead);
   // Standard output on the disk the waves written ahead fill: they give
   // their room back, as the one-at-a-time run had not taken it yet.
-  console_.out.WhenOutOfRoom([this] { return DropWrittenAhead(); });
+  if (output_ != nullptr)
+    output_->AskForRoom(this);
 }
 
 WaveSequence::~WaveSequence() {
-  if (writers_)
-    console_.out.WhenOutOfRoom({});
+  if (writers_ && output_ != nullptr)
+    output_->AskForRoom(nullptr);
 }
 
 void WaveSequence::Found(std::uint64_t number, std::uint64_t offset, std::uint64_t length,

@@ -10,6 +10,7 @@
 
 #include "_console/console_ops.h"
 #include "tallowmere/system/archive.h"
+#include "tallowmere/system/standard_output.h"
 #include "tallowmere/system/thread_starter.h"
 #include "tallowmere/title_throttle.h"
 #include "tallowmere/wave_writers.h"
@@ -29,6 +30,9 @@ struct WaveWriting {
   unsigned waves_found_ahead = 4;
   /// Where the writers' threads come from; plain threads when none is given.
   ThreadStarter* threads = nullptr;
+  /// Standard output, which asks the waves written ahead for their room when
+  /// it finds its disk full; none when not given.
+  StandardOutput* output = nullptr;
   /// A wave is written ahead only while its disk has this much room beyond it
   /// and the waves in flight: near a full disk the waves go one at a time.
   std::uint64_t room_to_spare = std::uint64_t{1} << 20;
@@ -61,13 +65,13 @@ struct WaveWriting {
 ///   room comes back; they go again afterwards), and only that second failure
 ///   is the run's. Standard output that finds no room drops them too, and
 ///   goes on.
-class WaveSequence {
+class WaveSequence : private RoomGiver {
  public:
   WaveSequence(Archive& archive, std::string prefix, console::Console& console,
                TitleThrottle& title, const WaveWriting& writing);
   /// When leaving on a failure: drops the waves written ahead, which leave
   /// nothing behind, as the one-at-a-time run had not made them yet.
-  ~WaveSequence();
+  ~WaveSequence() override;
   WaveSequence(const WaveSequence&) = delete;
   WaveSequence& operator=(const WaveSequence&) = delete;
 
@@ -114,11 +118,13 @@ class WaveSequence {
   void ReportOldest();
   CopyOutcome WriteOldest(Pending& wave);
   bool DropWrittenAhead();
+  bool GiveRoomBack() override { return DropWrittenAhead(); }
 
   Archive& archive_;
   std::string prefix_;
   console::Console& console_;
   TitleThrottle& title_;
+  StandardOutput* output_;
   std::uint64_t in_place_bytes_;
   std::uint64_t room_to_spare_;
   // Waves found and not yet reported; 0 when each is written before the scan

@@ -38,7 +38,7 @@ TEST(WriteCentered, EmptyTextIsCentredAndEndsTheLine) {
 
 TEST(WriteColored, LabelWithoutLineEndThenPlainDescriptionShareARow) {
   Fixture f;
-  WriteColored(f.console, "01: ", kBrightYellow, false);
+  WriteColored(f.console, "01: ", kBrightYellow, LineEnd::kStaysOnLine);
   f.out.WriteLine("description");
   EXPECT_EQ(f.host.log, (Log{"attr 14", "attr 7"}));
   EXPECT_EQ(f.device.writes, (std::vector<std::string>{"01: ", "description\r\n"}));
@@ -49,7 +49,7 @@ TEST(ConsoleOps, WithoutAConsoleOnlyTheTextGoesOut) {
   f.host.is_console = false;
   f.device.kind = OutputKind::kOther;
   WriteCentered(f.console, "centred", kGreen);
-  WriteColored(f.console, "Error (01):", kBrightRed, true);
+  WriteColored(f.console, "Error (01):", kBrightRed, LineEnd::kEndsLine);
   f.out.Close();
   EXPECT_TRUE(f.host.log.empty());
   EXPECT_EQ(f.device.All(), "centred\r\nError (01):\r\n");
@@ -58,7 +58,7 @@ TEST(ConsoleOps, WithoutAConsoleOnlyTheTextGoesOut) {
 TEST(ConsoleOps, FailedWriteLeavesTheOperationsColourInEffect) {
   Fixture f;
   f.device.failures[0] = 232;
-  EXPECT_THROW(WriteColored(f.console, "x", kBrightRed, true), WriteFailure);
+  EXPECT_THROW(WriteColored(f.console, "x", kBrightRed, LineEnd::kEndsLine), WriteFailure);
   EXPECT_EQ(f.host.log, (Log{"attr 12"}));
 }
 

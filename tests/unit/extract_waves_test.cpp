@@ -18,26 +18,11 @@ namespace {
 using test_support::RiffHeader;
 using test_support::Wave;
 
-struct Extraction {
-  fakes::MemoryFileSystem files;
-  fakes::FixedClock clock;
-  fakes::RecordingConsole host;
-  fakes::RecordingOutput output;
-  console::StdOut out{output, RaiseInOutError};
-  console::Console console{host, out};
-  RunState run;
+struct Extraction : fakes::FakeRun {
+  using FakeRun::FakeRun;
   ExtractionTotals totals;
 
-  Extraction(std::string archive, std::string wave_prefix) {
-    files.files["a.ras"] = std::move(archive);
-    run.archive_path = "a.ras";
-    run.wave_prefix = std::move(wave_prefix);
-  }
   void Run() { totals = ExtractWaves(run, files, clock, console); }
-  std::string Output() {
-    out.Close();
-    return output.All();
-  }
 };
 
 TEST(ExtractWaves, WritesEachWaveAndReportsItThenTheSummary) {

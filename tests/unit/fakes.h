@@ -18,9 +18,13 @@
 #include <vector>
 
 #include "_console/console_host.h"
+#include "_console/console_ops.h"
 #include "_console/output_device.h"
+#include "_console/std_out.h"
 #include "tallowmere/archive/archive_file.h"
 #include "tallowmere/archive/archive_reader.h"
+#include "tallowmere/failure.h"
+#include "tallowmere/run_state.h"
 #include "tallowmere/system/clock.h"
 #include "tallowmere/system/console_window.h"
 #include "tallowmere/system/file_system.h"
@@ -30,7 +34,7 @@
 namespace tallowmere::fakes {
 
 /// Standard output that records every write call; a write can be made to fail.
-class RecordingOutput : public console::OutputDevice {
+class RecordingOutput : public StandardOutput {
  public:
   console::OutputKind kind = console::OutputKind::kOther;
   std::vector<std::string> writes;
@@ -360,7 +364,7 @@ class FakePlatform : public Platform {
 
   console::ConsoleHost& Console() override { return host; }
   ConsoleWindow& Window() override { return window; }
-  console::OutputDevice& StdOutput() override { return output; }
+  StandardOutput& StdOutput() override { return output; }
   console::OutputDevice& StdError() override { return error_output; }
   const PathStyle& Paths() override { return paths; }
   RawCommandLine CommandLine() override { return {arguments, std::nullopt}; }
@@ -368,6 +372,33 @@ class FakePlatform : public Platform {
   Clock& Time() override { return clock; }
   ProcessInfo& Process() override { return process; }
   ThreadStarter& Threads() override { return threads; }
+};
+
+/// A run of the core on the fakes, for the tests of one step of it (the
+/// extraction, the list): the archive at "a.ras", the waves' names starting
+/// with `wave_prefix`, standard output a file unless the test says otherwise.
+struct FakeRun {
+  MemoryFileSystem files;
+  FixedClock clock;
+  RecordingConsole host;
+  RecordingOutput output;
+  console::StdOut out{output, RaiseInOutError};
+  console::Console console{host, out};
+  RunState run;
+
+  FakeRun(std::string archive, std::string wave_prefix) {
+    files.files["a.ras"] = std::move(archive);
+    run.archive_path = "a.ras";
+    run.wave_prefix = std::move(wave_prefix);
+  }
+  FakeRun(const FakeRun&) = delete;
+  FakeRun& operator=(const FakeRun&) = delete;
+
+  /// Everything standard output was given, its last block written out.
+  std::string Output() {
+    out.Close();
+    return output.All();
+  }
 };
 
 }  // namespace tallowmere::fakes

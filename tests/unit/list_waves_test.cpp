@@ -32,29 +32,18 @@ std::string ThreeWaves() {
   return "junk" + pcm + "...." + bare + "...." + cut.substr(0, 50);
 }
 
-struct Listing {
-  fakes::MemoryFileSystem files;
-  fakes::FixedClock clock;
-  fakes::RecordingConsole host;
-  fakes::RecordingOutput output;
-  console::StdOut out{output, RaiseInOutError};
-  console::Console console{host, out};
-  RunState run;
+struct Listing : fakes::FakeRun {
   ListTotals totals;
 
-  explicit Listing(bool on_console) {
+  explicit Listing(bool on_console) : FakeRun(ThreeWaves(), "out/") {
     host.is_console = on_console;
     output.colour = &host.attributes;
     if (on_console)
       output.kind = console::OutputKind::kCharacter;
-    files.files["a.ras"] = ThreeWaves();
-    run.archive_path = "a.ras";
-    run.wave_prefix = "out/";
   }
   std::string List(ListStyle style, const WaveSet& only = {}) {
     totals = ListWaves(run, only, style, files, clock, console);
-    out.Close();
-    return output.All();
+    return Output();
   }
 };
 

@@ -224,7 +224,8 @@ std::uint32_t PosixStdOutput::Write(std::string_view text) {
     std::size_t moved = 0;
     const int error = WriteAll(fd_, bytes, &moved);
     bytes = bytes.subspan(moved);
-    if (error == 0 || (error != ENOSPC && error != EDQUOT) || !make_room_ || !make_room_())
+    if (error == 0 || (error != ENOSPC && error != EDQUOT) || room_giver_ == nullptr ||
+        !room_giver_->GiveRoomBack())
       return static_cast<std::uint32_t>(error);
   }
 }

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "_console/console_host.h"
-#include "_console/output_device.h"
+#include "tallowmere/system/standard_output.h"
 
 namespace tallowmere::posix {
 
@@ -47,17 +47,17 @@ class PosixConsoleHost : public console::ConsoleHost {
 /// File descriptor 1 (or `fd`: 2 for standard error). A character device (a
 /// terminal, /dev/null) is written out per statement; a closed descriptor
 /// cannot be used.
-class PosixStdOutput : public console::OutputDevice {
+class PosixStdOutput : public StandardOutput {
  public:
   explicit PosixStdOutput(int fd = STDOUT_FILENO) : fd_(fd) {}
   console::OutputKind Open() override;
   std::uint32_t Write(std::string_view bytes) override;
   bool ReaderGone(std::uint32_t error) const override { return error == EPIPE; }
-  void WhenOutOfRoom(console::RoomMaker make_room) override { make_room_ = std::move(make_room); }
+  void AskForRoom(RoomGiver* giver) override { room_giver_ = giver; }
 
  private:
   int fd_;
-  console::RoomMaker make_room_;
+  RoomGiver* room_giver_ = nullptr;
 };
 
 }  // namespace tallowmere::posix

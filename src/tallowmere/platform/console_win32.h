@@ -5,7 +5,7 @@
 #include <string>
 
 #include "_console/console_host.h"
-#include "_console/output_device.h"
+#include "tallowmere/system/standard_output.h"
 
 namespace tallowmere::win32 {
 
@@ -39,7 +39,7 @@ class Win32ConsoleHost : public console::ConsoleHost {
 /// every name shows as typed; anything else (a file, a pipe, the null device)
 /// gets the bytes of the ANSI code page, with '?' for a character the code page
 /// cannot spell. No line ends are translated.
-class Win32StdOutput : public console::OutputDevice {
+class Win32StdOutput : public StandardOutput {
  public:
   /// Standard output, or standard error when `error_stream` is set.
   explicit Win32StdOutput(bool error_stream = false) : error_stream_(error_stream) {}

@@ -54,7 +54,7 @@ class PosixPlatform : public Platform {
 
   console::ConsoleHost& Console() override { return console_; }
   ConsoleWindow& Window() override { return window_; }
-  console::OutputDevice& StdOutput() override { return std_output_; }
+  StandardOutput& StdOutput() override { return std_output_; }
   console::OutputDevice& StdError() override { return std_error_; }
   const PathStyle& Paths() override { return paths_; }
   RawCommandLine CommandLine() override { return {words_, std::nullopt}; }

@@ -32,7 +32,7 @@ class Win32Platform : public Platform {
 
   console::ConsoleHost& Console() override { return console_; }
   ConsoleWindow& Window() override { return window_; }
-  console::OutputDevice& StdOutput() override { return std_output_; }
+  StandardOutput& StdOutput() override { return std_output_; }
   console::OutputDevice& StdError() override { return std_error_; }
   const PathStyle& Paths() override { return paths_; }
   // The raw command line, split by the tool's own rules rather than the C

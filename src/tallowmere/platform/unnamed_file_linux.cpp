@@ -7,8 +7,6 @@
 namespace tallowmere::posix {
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos)

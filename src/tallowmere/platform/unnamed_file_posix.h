@@ -1,11 +1,17 @@
 #ifndef TALLOWMERE_PLATFORM_UNNAMED_FILE_POSIX_H_
 #define TALLOWMERE_PLATFORM_UNNAMED_FILE_POSIX_H_
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "tallowmere/platform/fd_posix.h"
 
 namespace tallowmere::posix {
+
+/// The mode every wave's file is created with, less the umask: the same
+/// whether it starts at its name or without one.
+constexpr mode_t kNewFileMode = 0666;
 
 /// Opens a new regular file without a name for writing, in the folder that
 /// `path` would be in, with the mode a file created at `path` gets; -1 where

@@ -19,7 +19,6 @@ namespace {
 // waits for a carrier) from holding the tool up: such an open fails or returns
 // at once, and the type check below turns the file down.
 constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-constexpr mode_t kNewFileMode = 0666;
 
 // O_NOFOLLOW fails with ELOOP on a symbolic link as the last component,
 // dangling or not. The link is the directory entry a wave replaces: it goes,

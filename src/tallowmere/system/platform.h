@@ -14,6 +14,7 @@
 #include "tallowmere/system/path_style.h"
 #include "tallowmere/system/process_info.h"
 #include "tallowmere/system/raw_command_line.h"
+#include "tallowmere/system/standard_output.h"
 #include "tallowmere/system/thread_starter.h"
 
 namespace tallowmere {
@@ -27,7 +28,7 @@ class Platform {
   virtual console::ConsoleHost& Console() = 0;
   /// The window the console is shown in, for the end of the run.
   virtual ConsoleWindow& Window() = 0;
-  virtual console::OutputDevice& StdOutput() = 0;
+  virtual StandardOutput& StdOutput() = 0;
   /// Where the fatal report goes when standard output cannot take it.
   virtual console::OutputDevice& StdError() = 0;
   virtual const PathStyle& Paths() = 0;
