@@ -95,8 +95,8 @@ CopyOutcome ArchiveReader::CopyWave(WaveFile& wave, std::uint64_t offset, std::u
 }
 
 // The copy has a buffer of its own, so that the scan's still holds what
-// follows a wave that lies inside it: with 100,000 small waves, reading each
-// into the scan's buffer made the scan read its piece again after every one.
+// follows a wave that lies inside it: a short wave read into the scan's
+// buffer would make the scan read its piece again after every such wave.
 CopyOutcome ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
                                              std::uint64_t length) {
   if (length == 0)
