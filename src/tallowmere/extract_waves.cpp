@@ -15,7 +15,7 @@ void PrintSummary(const ExtractionTotals& totals, console::Console& console) {
   console.out.WriteLine({});
 }
 
-// The scan's waves go to the sequence that writes them, and its title offers
+// The scan's waves go to the sequence that writes them, and the positions it passes
 // too: the sequence shows them when one at a time would.
 class WritingListener : public ScanListener {
  public:
@@ -25,7 +25,7 @@ class WritingListener : public ScanListener {
     // A failed wave leaves its header's position in the title.
     waves_.Found(number, wave.offset, wave.length, examined);
   }
-  void Passed(std::uint64_t examined) override { waves_.Offer(examined); }
+  void Passed(std::uint64_t examined) override { waves_.ScanPassed(examined); }
   void Stepped() override { waves_.ReportWritten(); }
   void Finished() override { waves_.Finish(); }
 

@@ -72,7 +72,7 @@ class ListingListener : public ScanListener {
 
   void Started() override { printer_.Header(); }
   void Wave(std::uint64_t number, const FoundWave& wave, std::uint64_t examined) override {
-    scan_.title().Offer(examined);
+    scan_.title().ShowWhenDue(examined);
     ListedWave listed{number,
                       wave.offset,
                       wave.length,
@@ -84,7 +84,7 @@ class ListingListener : public ScanListener {
     totals_.bytes += listed.bytes;
     totals_.duration_ms += DurationMs(listed.info).value_or(0);
   }
-  void Passed(std::uint64_t examined) override { scan_.title().Offer(examined); }
+  void Passed(std::uint64_t examined) override { scan_.title().ShowWhenDue(examined); }
 
   const ListTotals& Totals() const { return totals_; }
 

@@ -9,7 +9,7 @@ void TitleThrottle::Show(std::uint64_t position) {
   shown_at_ms_ = now_ms_();
 }
 
-void TitleThrottle::Offer(std::uint64_t position) {
+void TitleThrottle::ShowWhenDue(std::uint64_t position) {
   if (now_ms_() - shown_at_ms_ >= kIntervalMs)
     Show(position);
 }

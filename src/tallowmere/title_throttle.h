@@ -10,8 +10,9 @@ namespace tallowmere {
 
 /// Puts the scan position in the console title (ProgressTitle of lines.h)
 /// without a request per byte:
-/// `Show` always updates it, `Offer` only when `kInterval` has passed since the
-/// last update. The clock is read at updates and offers, never per byte.
+/// `Show` always updates it, `ShowWhenDue` only when `kIntervalMs` has passed
+/// since the last update. The clock is read at each of these calls, never per
+/// byte.
 class TitleThrottle {
  public:
   static constexpr std::uint64_t kIntervalMs = 100;
@@ -21,7 +22,7 @@ class TitleThrottle {
       : host_(host), now_ms_(std::move(now_ms)), archive_length_(archive_length) {}
 
   void Show(std::uint64_t position);
-  void Offer(std::uint64_t position);
+  void ShowWhenDue(std::uint64_t position);
 
  private:
   console::ConsoleHost& host_;

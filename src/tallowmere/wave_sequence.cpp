@@ -79,11 +79,11 @@ void WaveSequence::Found(std::uint64_t number, std::uint64_t offset, std::uint64
   HandOutWaiting();
 }
 
-void WaveSequence::Offer(std::uint64_t position) {
+void WaveSequence::ScanPassed(std::uint64_t position) {
   if (pending_.empty())
-    title_.Offer(position);
+    title_.ShowWhenDue(position);
   else
-    pending_.back()->offers.push_back(position);
+    pending_.back()->passed_after.push_back(position);
 }
 
 void WaveSequence::ReportWritten() {
@@ -161,7 +161,7 @@ bool WaveSequence::HandOut(Pending& wave, bool oldest) {
     wave.ahead_file.reset();
     return false;
   }
-  wave.beside_others = true;
+  wave.written_with_older = true;
   wave.ticket = writers_->Start(
       [this, &wave] { return archive_.CopyWave(*wave.ahead_file, wave.offset, wave.length); });
   return true;
@@ -187,14 +187,14 @@ bool WaveSequence::RoomToWriteAhead(const Pending& wave) const {
 void WaveSequence::ReportOldest() {
   const std::unique_ptr<Pending> wave = std::move(pending_.front());
   pending_.pop_front();
-  const CopyOutcome outcome = WriteOldest(*wave);
+  const CopyOutcome outcome = CompleteOldest(*wave);
   if (outcome != CopyOutcome::kCopied)
     RaiseCopyFailure(outcome, wave->path);
   console_.out.WriteLine(WaveDoneLine(wave->length));
   ++wave_count_;
   total_bytes_ += wave->length;
-  for (const std::uint64_t position : wave->offers)
-    title_.Offer(position);
+  for (const std::uint64_t position : wave->passed_after)
+    title_.ShowWhenDue(position);
   if (!pending_.empty()) {
     Announce(*pending_.front());
     TakeTurn(*pending_.front());
@@ -204,7 +204,7 @@ void WaveSequence::ReportOldest() {
 
 // Writes `wave`, no longer among the pending ones, to its end or to the
 // failure the one-at-a-time run meets.
-CopyOutcome WaveSequence::WriteOldest(Pending& wave) {
+CopyOutcome WaveSequence::CompleteOldest(Pending& wave) {
   std::optional<CopyOutcome> outcome;
   if (wave.ticket)
     outcome = writers_->Wait(*wave.ticket);
@@ -219,7 +219,7 @@ CopyOutcome WaveSequence::WriteOldest(Pending& wave) {
   // told nothing: the wave is written again alone, here, where a failure is
   // raised as one at a time raises it.
   const bool dropped = DropWrittenAhead();
-  if (outcome && !wave.beside_others && !dropped)
+  if (outcome && !wave.written_with_older && !dropped)
     return *outcome;
   return archive_.WriteWave(wave.path, wave.offset, wave.length);
 }

@@ -79,8 +79,9 @@ class WaveSequence : private RoomGiver {
   /// bytes at `offset`, with `title_position` the position its title shows.
   void Found(std::uint64_t number, std::uint64_t offset, std::uint64_t length,
              std::uint64_t title_position);
-  /// The scan's offer of a position for the title.
-  void Offer(std::uint64_t position);
+  /// A position the scan passed, for the title: shown, when due, once the
+  /// waves found before it are reported.
+  void ScanPassed(std::uint64_t position);
   /// Reports the oldest waves that are written, without waiting.
   void ReportWritten();
   /// Writes and reports every wave found; raises the first failure.
@@ -96,8 +97,8 @@ class WaveSequence : private RoomGiver {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
     std::uint64_t title_position = 0;
-    // The scan's title offers after this wave was found.
-    std::vector<std::uint64_t> offers;
+    // The positions the scan passed after this wave was found, for the title.
+    std::vector<std::uint64_t> passed_after;
     // Handed to a writer, until waited for.
     std::optional<WaveWriters::Ticket> ticket;
     // The file of a wave written ahead of its turn: without a name until it
@@ -105,7 +106,7 @@ class WaveSequence : private RoomGiver {
     std::unique_ptr<WaveFile> ahead_file;
     bool named = false;
     // Written while an older wave was written too.
-    bool beside_others = false;
+    bool written_with_older = false;
     // Its name found no room: written alone, on the scan's thread.
     bool alone = false;
   };
@@ -116,7 +117,7 @@ class WaveSequence : private RoomGiver {
   bool HandOut(Pending& wave, bool oldest);
   bool RoomToWriteAhead(const Pending& wave) const;
   void ReportOldest();
-  CopyOutcome WriteOldest(Pending& wave);
+  CopyOutcome CompleteOldest(Pending& wave);
   bool DropWrittenAhead();
   bool GiveRoomBack() override { return DropWrittenAhead(); }
 

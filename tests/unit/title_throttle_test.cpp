@@ -15,16 +15,16 @@ TEST(TitleThrottle, OffersWithinTheIntervalAreDroppedAndShowAlwaysGoesThrough) {
       host, [&now] { return now; }, 500);
   title.Show(1);
   now += 50;
-  title.Offer(100);  // too soon
+  title.ShowWhenDue(100);  // too soon
   now += 50;
-  title.Offer(200);  // 100 ms since the last update
+  title.ShowWhenDue(200);  // 100 ms since the last update
   now += 10;
   title.Show(210);  // a header: always
-  title.Offer(300);
+  title.ShowWhenDue(300);
   now += 99;
-  title.Offer(400);
+  title.ShowWhenDue(400);
   now += 1;
-  title.Offer(499);
+  title.ShowWhenDue(499);
   EXPECT_EQ(host.titles,
             (std::vector<std::string>{ProgressTitle(1, 500), ProgressTitle(200, 500),
                                       ProgressTitle(210, 500), ProgressTitle(499, 500)}));
