@@ -47,15 +47,15 @@ class FileReader : public ArchiveReader {
 // of the archive is mapped, so it scans as fast however its pages came into
 // the page cache. On disk, where its waves are copied through memory, it is
 // read once, in order, as one stream that the scan and the copies share: a
-// disk serves one stream best, and the copies' own reads at their offsets
-// made a cold archive nearly twice as slow. In the page cache each copy reads
-// its own wave, which is faster there (the stream's chunks, read by one
-// thread and written by another, leave the processor's cache between the
-// two), and the window after the scan's is read on a thread of its own while
-// the scan walks through this one. Either way the kernel's own read-ahead, seeing the
-// archive read in order, brings the pages from the disk before they are
-// asked for; asking it for more with posix_fadvise made a cold archive slower
-// (bench/README.md).
+// disk serves one stream best, where the copies' own reads at their offsets
+// cut the kernel's read-ahead short. In the page cache each copy reads its
+// own wave, which is faster there (the stream's chunks, read by one thread
+// and written by another, leave the processor's cache between the two), and
+// the window after the scan's is read on a thread of its own while the scan
+// walks through this one. Either way the kernel's own read-ahead, seeing the
+// archive read in order, brings the pages from the disk before they are asked
+// for; asking it for more with posix_fadvise does not help. The figures are
+// in bench/README.md.
 class FileArchive : public WindowedArchive {
  public:
   // `descriptor` is `reader`'s, which the archive keeps open as long as itself.

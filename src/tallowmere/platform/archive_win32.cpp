@@ -44,8 +44,8 @@ class FileReader : public ArchiveReader {
 // commits nor its address space grows with the archive. The scan reads each
 // window itself, as it asks: the system's own read-ahead of a file opened for
 // a sequential scan already keeps the scan off the disk, and a thread reading
-// ahead besides made the scan slower (bench/README.md). Waves go through a
-// window too.
+// ahead besides only adds its hand-over (measured under Wine, in
+// bench/README.md). Waves go through a window too.
 class FileArchive : public WindowedArchive {
  public:
   FileArchive(KernelHandle file, std::uint64_t size, std::optional<FileIdentity> identity,

@@ -246,9 +246,8 @@ CopyOutcome WindowedArchive::CopyFromStream(WaveFile& wave, std::uint64_t offset
 }
 
 // The copy has a window of its own, so that the scan's window still holds what
-// follows a wave that lies inside it: with 100,000 waves of 2.5 KB, reading
-// each wave into the scan's window made the scan read a whole window again
-// after every one of them.
+// follows a wave that lies inside it: read into the scan's window, every short
+// wave would make the scan read its whole window again after it.
 CopyOutcome WindowedArchive::CopyThroughWindow(WaveFile& wave, std::uint64_t offset,
                                                std::uint64_t length) {
   Window window = TakeCopyWindow();

@@ -63,8 +63,8 @@ class WindowedArchive : public Archive {
   /// The chunks of the stream: few, so that a chunk is still in the
   /// processor's cache when it is scanned and copied; a copy that comes to a
   /// chunk read into again reads its bytes from the page cache, where the
-  /// stream just brought them (64 chunks made a cold archive slower than 4
-  /// to 12 did). Any number from 2 on reads every chunk it is asked for.
+  /// stream just brought them (the counts measured are in bench/README.md).
+  /// Any number from 2 on reads every chunk it is asked for.
   static constexpr std::size_t kStreamChunks = 8;
 
   /// Throws std::bad_alloc when the windows' memory cannot be had: one for the
