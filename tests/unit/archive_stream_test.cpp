@@ -11,19 +11,15 @@
 #include <vector>
 
 #include "fakes.h"
+#include "support/riff_bytes.h"
 #include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere {
 namespace {
 
-constexpr std::size_t kChunk = 16;
+using test_support::Numbered;
 
-std::string Numbered(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>('a' + i % 23);
-  return bytes;
-}
+constexpr std::size_t kChunk = 16;
 
 // The archive's bytes, and the offset and length of every read, in the order
 // the reads began.

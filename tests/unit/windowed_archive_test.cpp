@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "fakes.h"
+#include "support/riff_bytes.h"
 
 namespace tallowmere {
 namespace {
+
+using test_support::Numbered;
 
 // A wave file in memory.
 struct StringWave : WaveFile {
@@ -21,13 +24,6 @@ struct StringWave : WaveFile {
     return true;
   }
 };
-
-std::string Numbered(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>('a' + i % 23);
-  return bytes;
-}
 
 // An archive whose system copy writes the first `system_copies` bytes of a
 // range itself and then stops as `stop` says, as the kernel's copy does when it
