@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tallowmere/texts.h"
 #include "tallowmere/version.h"
 
 namespace tallowmere {
@@ -56,7 +57,7 @@ std::string SummaryLine(std::uint64_t wave_count, std::uint64_t total_bytes) {
 }
 
 std::string ProgressTitle(std::uint64_t position, std::uint64_t archive_length) {
-  return Cat("Quillfen - Searching [position ", Decimal(position), " from ",
+  return Cat(texts::kTitle, " - Searching [position ", Decimal(position), " from ",
              Decimal(archive_length), "]");
 }
 
@@ -92,19 +93,19 @@ std::string CannotCreateFileMessage(std::string_view path) {
 std::string InOutErrorMessage(std::int32_t number) {
   switch (number) {
     case 2:
-      return "File not found";
+      return std::string(texts::kFileNotFound);
     case 3:
-      return "Invalid filename";
+      return std::string(texts::kInvalidFilename);
     case 4:
-      return "Too many open files";
+      return std::string(texts::kTooManyOpenFiles);
     case 5:
-      return "File access denied";
+      return std::string(texts::kFileAccessDenied);
     case 100:
-      return "Read beyond end of file";
+      return std::string(texts::kReadBeyondEnd);
     case 101:
-      return "Disk full";
+      return std::string(texts::kDiskFull);
     case 106:
-      return "Invalid numeric input";
+      return std::string(texts::kInvalidNumericInput);
     default:
       return Cat("I/O error ", std::to_string(number));
   }

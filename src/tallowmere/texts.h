@@ -97,6 +97,16 @@ inline constexpr std::string_view kArchiveCutShort =
 inline constexpr std::string_view kStreamWriteError = "Stream write error";
 inline constexpr std::string_view kOutOfMemory = "Out of memory";
 
+// The fatal report's message for the input/output failure numbers it names
+// (InOutErrorMessage); any other number is "I/O error N".
+inline constexpr std::string_view kFileNotFound = "File not found";                // 2
+inline constexpr std::string_view kInvalidFilename = "Invalid filename";           // 3
+inline constexpr std::string_view kTooManyOpenFiles = "Too many open files";       // 4
+inline constexpr std::string_view kFileAccessDenied = "File access denied";        // 5
+inline constexpr std::string_view kReadBeyondEnd = "Read beyond end of file";      // 100
+inline constexpr std::string_view kDiskFull = "Disk full";                         // 101
+inline constexpr std::string_view kInvalidNumericInput = "Invalid numeric input";  // 106
+
 // The last line of a run whose console window closes with it.
 inline constexpr std::string_view kPressAnyKey = "Press any key to close this window.";
 

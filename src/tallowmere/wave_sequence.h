@@ -22,7 +22,8 @@ struct WaveWriting {
   /// Waves written at once; 1 writes each before the scan goes on.
   unsigned waves_in_flight = 2;
   /// A wave no longer than this, found while no other is in flight, is written
-  /// by the scan's own thread: handing it to another costs about as much.
+  /// by the scan's own thread: handing so short a wave to another thread
+  /// costs about what writing it does (bench/README.md, small waves).
   std::uint64_t in_place_bytes = 64 * 1024;
   /// Waves found and not yet reported, at most (never fewer than in flight):
   /// the scan goes on finding waves while the oldest is still written, so

@@ -23,6 +23,13 @@ std::string Repeated(std::string_view unit, std::size_t count) {
   return text;
 }
 
+std::string Numbered(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>(i * 7 % 251);
+  return bytes;
+}
+
 std::span<const std::byte> AsBytes(std::string_view text) {
   return std::as_bytes(std::span<const char>(text.data(), text.size()));
 }

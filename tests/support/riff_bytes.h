@@ -21,6 +21,11 @@ std::string Wave(std::uint32_t length, char filler = '.');
 /// `unit`, `count` times over.
 std::string Repeated(std::string_view unit, std::size_t count);
 
+/// `size` bytes that tell their place: byte i is i * 7 % 251, so that a byte
+/// read or written fewer than 251 places away from its own shows, and no RIFF
+/// header can form among them.
+std::string Numbered(std::size_t size);
+
 /// The bytes of `text`, as the tool's code takes them.
 std::span<const std::byte> AsBytes(std::string_view text);
 

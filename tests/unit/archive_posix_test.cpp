@@ -7,24 +7,19 @@
 #include <string>
 
 #include "support/files.h"
+#include "support/riff_bytes.h"
 #include "support/temp_folder.h"
 
 namespace tallowmere::posix {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Numbered;
 using test_support::ReadFile;
 using test_support::TempFolder;
 using test_support::WriteFile;
 
 constexpr std::size_t kWindow = 4096;
-
-std::string Numbered(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>(i * 7 % 251);
-  return bytes;
-}
 
 struct Copy {
   CopyOutcome outcome;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "support/riff_bytes.h"
 
 namespace tallowmere {
 namespace {
@@ -25,12 +26,7 @@ struct StringWave : WaveFile {
   }
 };
 
-std::string Numbered(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>('a' + i % 23);
-  return bytes;
-}
+using test_support::Numbered;
 
 // An archive's file whose system copy writes the first `system_copies` bytes
 // of a range itself and then stops, as the kernel's copy does when it is

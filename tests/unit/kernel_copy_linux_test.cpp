@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/files.h"
+#include "support/riff_bytes.h"
 #include "support/temp_folder.h"
 #include "tallowmere/platform/fd_posix.h"
 #include "tallowmere/platform/kernel_copy_posix.h"
@@ -12,16 +13,10 @@
 namespace tallowmere::posix {
 namespace {
 
+using test_support::Numbered;
 using test_support::ReadFile;
 using test_support::TempFolder;
 using test_support::WriteFile;
-
-std::string Numbered(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>(i * 7 % 251);
-  return bytes;
-}
 
 struct Files {
   TempFolder dir;
