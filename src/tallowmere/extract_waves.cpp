@@ -1,7 +1,9 @@
 #include "tallowmere/extract_waves.h"
 
+#include "tallowmere/archive/prefetch_thread.h"
 #include "tallowmere/lines.h"
 #include "tallowmere/shown_value.h"
+#include "tallowmere/system/thread_starter.h"
 #include "tallowmere/texts.h"
 #include "tallowmere/wave_sequence.h"
 
@@ -44,6 +46,12 @@ ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clo
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
 
+  // Every wave's bytes are written: the archive is read once, in order, a few
+  // chunks ahead of the scan, and the writers take the waves' bytes from the
+  // same chunks while they are still there.
+  PlainThreads plain_threads;
+  const PrefetchThread prefetch(scan.archive().Chunks(), Prefetching::kInOrder,
+                                writing.threads != nullptr ? *writing.threads : plain_threads);
   WaveSequence waves(scan.archive(), run.wave_prefix, console, scan.title(), writing);
   WritingListener listener(waves);
   const std::uint64_t archive_waves = scan.Run(only, listener);

@@ -121,11 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "EReadError", "The archive was cut short by another program while in use",
                     "depending to file size)...\r\n\r\n", 1},
+        // Cut inside the first wave, past its header: however the archive
+        // is read ahead, the scan finds the wave and its copy meets the end.
         FailureCase{"CutShortDuringCopy",
                     [](fakes::MemoryFileSystem& f) {
                       f.arrange_archive = [](fakes::StringFile& a) {
-                        a.reads_before_cut = 1;
-                        a.cut_to = 10;
+                        a.reads_before_cut = 0;
+                        a.cut_to = 14;
                       };
                     },
                     "EReadError", "The archive was cut short by another program while in use",

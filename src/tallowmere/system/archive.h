@@ -13,6 +13,8 @@
 
 namespace tallowmere {
 
+class ChunkCache;
+
 /// How a read of the archive ended.
 enum class ReadOutcome {
   kRead,
@@ -55,6 +57,10 @@ class Archive {
   /// fewer only where the archive ends, and as many more as come at no extra
   /// cost.
   virtual ArchiveView View(std::uint64_t offset, std::size_t at_least) = 0;
+
+  /// The chunks it reads through, for the run to read them ahead on a thread
+  /// (PrefetchThread); none for an archive held in memory.
+  virtual ChunkCache* Chunks() { return nullptr; }
 
   /// Creates the file of a wave to be named `path`, as WaveCreator says for
   /// `open`, checked against this archive's identity; null when it cannot be
