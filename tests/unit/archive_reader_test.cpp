@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "tallowmere/archive/prefetch_thread.h"
 #include "support/riff_bytes.h"
 
 namespace tallowmere {
@@ -66,7 +67,8 @@ class SystemCopyingFile : public fakes::StringFile {
   std::vector<std::pair<std::uint64_t, std::size_t>> log_;
 };
 
-// The reader over such a file, the file at hand to fail as a test says.
+// The reader over such a file, the file at hand to fail as a test says;
+// read ahead on a thread as ReadAhead says.
 class Source {
  public:
   Source(std::string bytes, std::size_t window_bytes)
@@ -75,10 +77,17 @@ class Source {
   SystemCopyingFile& file;
   ArchiveReader reader;
 
+  void ReadAhead(Prefetching prefetching) {
+    prefetch = std::make_unique<PrefetchThread>(reader.Chunks(), prefetching, threads);
+  }
+
  private:
   Source(std::unique_ptr<SystemCopyingFile> owned, std::size_t window_bytes)
       : file(*owned),
         reader(std::move(owned), file.bytes().size(), std::nullopt, window_bytes, {}) {}
+
+  PlainThreads threads;
+  std::unique_ptr<PrefetchThread> prefetch;
 };
 
 constexpr std::size_t kWindow = 16;
@@ -165,6 +174,25 @@ TEST(ArchiveReaderCopy, AFailedReadKeepsThePiecesReadBeforeIt) {
   }
 }
 
+// How the archive is read ahead, for the tests that hold the reader to the
+// same outcomes however it is.
+class ReadAheadTest : public testing::TestWithParam<Prefetching> {};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReadAheadTest,
+                         testing::Values(Prefetching::kNone, Prefetching::kInOrder,
+                                         Prefetching::kWhereTheScanWalks),
+                         [](const testing::TestParamInfo<Prefetching>& info) {
+                           switch (info.param) {
+                             case Prefetching::kNone:
+                               return "None";
+                             case Prefetching::kInOrder:
+                               return "InOrder";
+                             case Prefetching::kWhereTheScanWalks:
+                               return "WhereTheScanWalks";
+                           }
+                           return "";
+                         });
+
 // Bytes that differ from their neighbours, so that a view shifted by any
 // amount shows.
 std::string Scrambled(std::size_t size) {
@@ -179,9 +207,11 @@ std::string Scrambled(std::size_t size) {
 
 // The scan's walk: on by what a view showed, less the 11 bytes a header needs
 // beyond its first, or over a stretch it jumps (a wave), as `jumps` says.
-void WalkAsTheScanDoes(std::size_t window, const std::vector<std::uint64_t>& jumps) {
+void WalkAsTheScanDoes(std::size_t window, const std::vector<std::uint64_t>& jumps,
+                       Prefetching prefetching) {
   const std::string archive = Scrambled(1000);
   Source source(archive, window);
+  source.ReadAhead(prefetching);
   std::uint64_t offset = 0;
   std::size_t step = 0;
   while (offset + 11 < archive.size()) {
@@ -199,16 +229,17 @@ void WalkAsTheScanDoes(std::size_t window, const std::vector<std::uint64_t>& jum
 // Views show the archive's bytes at every offset the scan asks for, the end of
 // the read before carried in front of the next, whether the scan walks on,
 // jumps a little (inside what it read) or far.
-TEST(ArchiveReaderView, ShowsTheBytesAsAskedFor) {
+TEST_P(ReadAheadTest, ShowsTheBytesAsAskedFor) {
   for (std::size_t window = 12; window <= 40; window += 7) {
-    WalkAsTheScanDoes(window, {0});
-    WalkAsTheScanDoes(window, {0, 0, 5, 0, 3 * window, 0, 0, window + 2, 1});
+    WalkAsTheScanDoes(window, {0}, GetParam());
+    WalkAsTheScanDoes(window, {0, 0, 5, 0, 3 * window, 0, 0, window + 2, 1}, GetParam());
   }
 }
 
 // Where the scan meets a failing byte or a cut: the offset it asked for and
 // how the view ended.
-std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut) {
+std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut,
+                                                        Prefetching prefetching) {
   const std::string archive = Numbered(200);
   Source source(archive, kWindow);
   if (cut) {
@@ -217,6 +248,7 @@ std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut
   } else {
     source.file.failing_byte = at;
   }
+  source.ReadAhead(prefetching);
   std::uint64_t offset = 0;
   while (offset + 11 < archive.size()) {
     const ArchiveView view = source.reader.View(offset, 12);
@@ -229,11 +261,11 @@ std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut
 
 // A read that fails or meets the archive's new end keeps the bytes it brought:
 // the scan meets the failure at the first header that needs the byte, never
-// before.
-TEST(ArchiveReaderView, AFailureIsMetWhereTheScanNeedsTheByte) {
+// before, whether the chunk was read ahead or by the scan.
+TEST_P(ReadAheadTest, AFailureIsMetWhereTheScanNeedsTheByte) {
   for (std::size_t at = 0; at < 200; ++at) {
     for (const bool cut : {false, true}) {
-      const auto [offset, outcome] = WhereTheScanFails(at, cut);
+      const auto [offset, outcome] = WhereTheScanFails(at, cut, GetParam());
       EXPECT_EQ(outcome, cut ? ReadOutcome::kCutShort : ReadOutcome::kFailed) << at;
       EXPECT_LE(offset, at) << at;
       EXPECT_GT(offset + 12, at) << at << (cut ? " cut" : " failing");
@@ -241,12 +273,39 @@ TEST(ArchiveReaderView, AFailureIsMetWhereTheScanNeedsTheByte) {
   }
 }
 
+// A wave's copy keeps every byte before a failing byte or the archive's new
+// end, and reports which, whether its chunks were read ahead or not.
+TEST_P(ReadAheadTest, ACopyMeetsAFailureAtItsByte) {
+  const std::string archive = Numbered(100);
+  for (std::uint64_t at = kOffset; at < kOffset + kLength; ++at) {
+    for (const bool cut : {false, true}) {
+      Source source(archive, kWindow);
+      if (cut) {
+        source.file.reads_before_cut = 0;
+        source.file.cut_to = at;
+      } else {
+        source.file.failing_byte = at;
+      }
+      source.ReadAhead(GetParam());
+      // The scan walks up to the wave first, as in a run.
+      for (std::uint64_t offset = 0; offset + 12 <= kOffset + 12; offset += 4)
+        source.reader.View(offset, 12);
+      StringWave wave;
+      EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength),
+                cut ? CopyOutcome::kCutShort : CopyOutcome::kReadFailed)
+          << at;
+      EXPECT_EQ(wave.bytes, archive.substr(kOffset, at - kOffset)) << at;
+    }
+  }
+}
+
 // Waves of 50 to 150 bytes with 5 bytes between them, two copied at once
 // while the scan views what lies between them: every wave is the archive's
 // bytes, and no read is longer than a piece.
-TEST(ArchiveReaderAtOnce, TheScanAndSeveralCopiesReadTheSameFile) {
+TEST_P(ReadAheadTest, TheScanAndSeveralCopiesReadTheSameFile) {
   const std::string archive = Numbered(64 * kWindow + 9);
   Source source(archive, kWindow);
+  source.ReadAhead(GetParam());
   std::vector<std::pair<std::uint64_t, std::uint64_t>> waves;
   for (std::uint64_t offset = 5; offset + 150 < archive.size();) {
     const std::uint64_t length = 50 + (offset * 7) % 100;

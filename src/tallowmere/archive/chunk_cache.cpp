@@ -61,7 +61,7 @@ ChunkCache::Chunk ChunkCache::Take(std::uint64_t offset) {
     const std::optional<std::size_t> slot = FindLocked(index);
     if (slot ? slots_[*slot].state == State::kRead : !WithinReachLocked(index))
       break;
-    if (slot || !ReadNextLocked(lock))
+    if (!WantsReadLocked() || !ReadNextLocked(lock))
       to_takers_.wait(lock);
   }
   awaited_.erase(std::find(awaited_.begin(), awaited_.end(), index));
@@ -113,7 +113,10 @@ void ChunkCache::Prefetch() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     to_prefetch_.wait(lock, [this] {
-      return stopping_ || (WantsReadLocked() && SlotToReadIntoLocked());
+      if (stopping_ || !WantsReadLocked())
+        return stopping_;
+      short_of_slots_ = !SlotToReadIntoLocked();
+      return !short_of_slots_;
     });
     if (stopping_)
       return;
@@ -177,8 +180,10 @@ std::optional<std::size_t> ChunkCache::SlotToReadIntoLocked() const {
 // can each read one; false when no buffer is free for it.
 bool ChunkCache::ReadNextLocked(std::unique_lock<std::mutex>& lock) {
   const std::optional<std::size_t> free = SlotToReadIntoLocked();
-  if (!free)
+  if (!free) {
+    short_of_slots_ = true;
     return false;
+  }
   const std::size_t index_of_slot = *free;
   const std::uint64_t index = next_index_++;
   slots_[index_of_slot] = {State::kReading, index, 0, {}};
@@ -195,7 +200,8 @@ bool ChunkCache::ReadNextLocked(std::unique_lock<std::mutex>& lock) {
   slot.read = read;
   if (read.outcome != ReadOutcome::kRead && (!stopped_at_ || index < *stopped_at_))
     stopped_at_ = index;
-  to_takers_.notify_all();
+  if (!awaited_.empty())
+    to_takers_.notify_all();
   return true;
 }
 
@@ -203,9 +209,12 @@ void ChunkCache::GiveBack(std::size_t slot) {
   bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    wake = --slots_[slot].users == 0;
+    // Its buffer may be what the next read waits for; only then are the
+    // threads woken, as most chunks are given back while reads go on.
+    wake = --slots_[slot].users == 0 && short_of_slots_;
+    if (wake)
+      short_of_slots_ = false;
   }
-  // Its buffer may be what the next read waits for.
   if (wake) {
     to_prefetch_.notify_one();
     to_takers_.notify_all();

@@ -148,6 +148,9 @@ class ChunkCache {
   // The first chunk whose read stopped: nothing after it is read ahead or
   // handed out.
   std::optional<std::uint64_t> stopped_at_;
+  // Whether the last look for a buffer to read into found none: a chunk
+  // given back may then be what a read waits for.
+  bool short_of_slots_ = false;
   bool stopping_ = false;
 };
 
