@@ -46,11 +46,10 @@ ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clo
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
 
-  // Every wave's bytes are written: the archive is read once, in order, a few
-  // chunks ahead of the scan, and the writers take the waves' bytes from the
-  // same chunks while they are still there.
+  // The archive is read ahead where the scan walks on; the writers take what
+  // is still there and read the rest of their waves themselves.
   PlainThreads plain_threads;
-  const PrefetchThread prefetch(scan.archive().Chunks(), Prefetching::kInOrder,
+  const PrefetchThread prefetch(scan.archive().Chunks(),
                                 writing.threads != nullptr ? *writing.threads : plain_threads);
   WaveSequence waves(scan.archive(), run.wave_prefix, console, scan.title(), writing);
   WritingListener listener(waves);

@@ -102,10 +102,9 @@ ListTotals ListWaves(const RunState& run, const WaveSet& only, ListStyle style, 
                      Clock& clock, console::Console& console, ThreadStarter& threads,
                      std::uint64_t title_slice) {
   ArchiveScan scan(run.archive_path, files, console.host, clock, title_slice);
-  // The list reads of each wave only the heads of its chunks: the archive is
-  // read ahead only where the scan walks on, not over the waves it jumps.
-  const PrefetchThread prefetch(scan.archive().Chunks(), Prefetching::kWhereTheScanWalks,
-                                threads);
+  // The archive is read ahead where the scan walks on, not over the waves it
+  // jumps, of which the list reads only the heads of the chunks.
+  const PrefetchThread prefetch(scan.archive().Chunks(), threads);
   ListPrinter printer(style, scan.archive().Size(), console);
   // The name as its line shows it: in JSON its exact bytes, which the JSON
   // string escapes itself.

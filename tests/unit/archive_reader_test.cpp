@@ -68,7 +68,7 @@ class SystemCopyingFile : public fakes::StringFile {
 };
 
 // The reader over such a file, the file at hand to fail as a test says;
-// read ahead on a thread as ReadAhead says.
+// its chunks read ahead on a thread once ReadAhead is called.
 class Source {
  public:
   Source(std::string bytes, std::size_t window_bytes)
@@ -77,9 +77,7 @@ class Source {
   SystemCopyingFile& file;
   ArchiveReader reader;
 
-  void ReadAhead(Prefetching prefetching) {
-    prefetch = std::make_unique<PrefetchThread>(reader.Chunks(), prefetching, threads);
-  }
+  void ReadAhead() { prefetch = std::make_unique<PrefetchThread>(reader.Chunks(), threads); }
 
  private:
   Source(std::unique_ptr<SystemCopyingFile> owned, std::size_t window_bytes)
@@ -174,23 +172,19 @@ TEST(ArchiveReaderCopy, AFailedReadKeepsThePiecesReadBeforeIt) {
   }
 }
 
-// How the archive is read ahead, for the tests that hold the reader to the
-// same outcomes however it is.
-class ReadAheadTest : public testing::TestWithParam<Prefetching> {};
+// Whether the archive is read ahead on a thread, for the tests that hold the
+// reader to the same outcomes either way.
+class ReadAheadTest : public testing::TestWithParam<bool> {
+ protected:
+  void Arrange(Source& source) const {
+    if (GetParam())
+      source.ReadAhead();
+  }
+};
 
-INSTANTIATE_TEST_SUITE_P(Ways, ReadAheadTest,
-                         testing::Values(Prefetching::kNone, Prefetching::kInOrder,
-                                         Prefetching::kWhereTheScanWalks),
-                         [](const testing::TestParamInfo<Prefetching>& info) {
-                           switch (info.param) {
-                             case Prefetching::kNone:
-                               return "None";
-                             case Prefetching::kInOrder:
-                               return "InOrder";
-                             case Prefetching::kWhereTheScanWalks:
-                               return "WhereTheScanWalks";
-                           }
-                           return "";
+INSTANTIATE_TEST_SUITE_P(Ways, ReadAheadTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ReadAhead" : "AsAsked";
                          });
 
 // Bytes that differ from their neighbours, so that a view shifted by any
@@ -208,10 +202,11 @@ std::string Scrambled(std::size_t size) {
 // The scan's walk: on by what a view showed, less the 11 bytes a header needs
 // beyond its first, or over a stretch it jumps (a wave), as `jumps` says.
 void WalkAsTheScanDoes(std::size_t window, const std::vector<std::uint64_t>& jumps,
-                       Prefetching prefetching) {
+                       bool read_ahead) {
   const std::string archive = Scrambled(1000);
   Source source(archive, window);
-  source.ReadAhead(prefetching);
+  if (read_ahead)
+    source.ReadAhead();
   std::uint64_t offset = 0;
   std::size_t step = 0;
   while (offset + 11 < archive.size()) {
@@ -239,7 +234,7 @@ TEST_P(ReadAheadTest, ShowsTheBytesAsAskedFor) {
 // Where the scan meets a failing byte or a cut: the offset it asked for and
 // how the view ended.
 std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut,
-                                                        Prefetching prefetching) {
+                                                        bool read_ahead) {
   const std::string archive = Numbered(200);
   Source source(archive, kWindow);
   if (cut) {
@@ -248,7 +243,8 @@ std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut
   } else {
     source.file.failing_byte = at;
   }
-  source.ReadAhead(prefetching);
+  if (read_ahead)
+    source.ReadAhead();
   std::uint64_t offset = 0;
   while (offset + 11 < archive.size()) {
     const ArchiveView view = source.reader.View(offset, 12);
@@ -286,7 +282,7 @@ TEST_P(ReadAheadTest, ACopyMeetsAFailureAtItsByte) {
       } else {
         source.file.failing_byte = at;
       }
-      source.ReadAhead(GetParam());
+      Arrange(source);
       // The scan walks up to the wave first, as in a run.
       for (std::uint64_t offset = 0; offset + 12 <= kOffset + 12; offset += 4)
         source.reader.View(offset, 12);
@@ -305,7 +301,7 @@ TEST_P(ReadAheadTest, ACopyMeetsAFailureAtItsByte) {
 TEST_P(ReadAheadTest, TheScanAndSeveralCopiesReadTheSameFile) {
   const std::string archive = Numbered(64 * kWindow + 9);
   Source source(archive, kWindow);
-  source.ReadAhead(GetParam());
+  Arrange(source);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> waves;
   for (std::uint64_t offset = 5; offset + 150 < archive.size();) {
     const std::uint64_t length = 50 + (offset * 7) % 100;

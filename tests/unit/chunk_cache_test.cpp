@@ -27,7 +27,8 @@ TEST(ChunkCache, AChunkReadAheadIsTakenWithoutReadingItAgain) {
   const std::string archive = Numbered(100);
   fakes::StringFile file(archive);
   ChunkCache cache(file, archive.size(), kChunk, kRoom, 4);
-  cache.StartPrefetch(Prefetching::kInOrder, 2);
+  cache.StartPrefetch(2);
+  cache.ScanWalksFrom(0);
 
   const ChunkCache::Chunk second = cache.Take(20);
   ASSERT_TRUE(second);
@@ -45,9 +46,11 @@ TEST(ChunkCache, WithoutReadAheadEveryTakeMisses) {
   const std::string archive = Numbered(100);
   fakes::StringFile file(archive);
   ChunkCache cache(file, archive.size(), kChunk, kRoom, 4);
+  cache.ScanWalksFrom(0);
   EXPECT_FALSE(cache.Take(0));
-  cache.StartPrefetch(Prefetching::kInOrder, 2);
+  cache.StartPrefetch(2);
   cache.StopPrefetch();
+  cache.ScanWalksFrom(32);
   EXPECT_FALSE(cache.Take(40));
   EXPECT_EQ(file.reads, 0u);
 }
@@ -58,7 +61,8 @@ TEST(ChunkCache, AChunkReadIntoAgainIsAMissAndAHeldOneStays) {
   const std::string archive = Numbered(100);
   fakes::StringFile file(archive);
   ChunkCache cache(file, archive.size(), kChunk, kRoom, 2);
-  cache.StartPrefetch(Prefetching::kInOrder, 1);
+  cache.StartPrefetch(1);
+  cache.ScanWalksFrom(0);
   ChunkCache::Chunk held = cache.Take(0);
   cache.Take(20).Release();
   const ChunkCache::Chunk far = cache.Take(40);
@@ -69,13 +73,13 @@ TEST(ChunkCache, AChunkReadIntoAgainIsAMissAndAHeldOneStays) {
   EXPECT_EQ(BytesOf(held), archive.substr(0, kChunk));
 }
 
-// Where the scan walks: chunks are read from where it walks on, none where
-// it jumped until it walks again.
-TEST(ChunkCache, FollowingTheScanReadsOnlyWhereItWalks) {
+// Chunks are read from where the scan walks on, none where it jumped until it
+// walks again.
+TEST(ChunkCache, ChunksAreReadOnlyWhereTheScanWalks) {
   const std::string archive = Numbered(200);
   fakes::StringFile file(archive);
   ChunkCache cache(file, archive.size(), kChunk, kRoom, 4);
-  cache.StartPrefetch(Prefetching::kWhereTheScanWalks, 2);
+  cache.StartPrefetch(2);
   EXPECT_FALSE(cache.Take(0));  // not walking yet
   cache.ScanWalksFrom(48);
   const ChunkCache::Chunk walked = cache.Take(50);
@@ -101,7 +105,8 @@ TEST(ChunkCache, AReadThatStopsEndsTheReadAheadAtItsChunk) {
       file.failing_byte = 37;
     }
     ChunkCache cache(file, archive.size(), kChunk, kRoom, 4);
-    cache.StartPrefetch(Prefetching::kInOrder, 4);
+    cache.StartPrefetch(4);
+    cache.ScanWalksFrom(0);
     const ChunkCache::Chunk stopped = cache.Take(33);
     ASSERT_TRUE(stopped) << cut;
     EXPECT_EQ(stopped.outcome(), cut ? ReadOutcome::kCutShort : ReadOutcome::kFailed);
@@ -116,12 +121,17 @@ TEST(ChunkCacheAtOnce, SeveralTakersAndThePrefetchThread) {
   const std::string archive = Numbered(64 * kChunk + 5);
   fakes::StringFile file(archive);
   ChunkCache cache(file, archive.size(), kChunk, kRoom, 4);
-  cache.StartPrefetch(Prefetching::kInOrder, 2);
+  cache.StartPrefetch(2);
   std::thread prefetch([&] { cache.Prefetch(); });
   std::vector<std::thread> takers;
   for (std::uint64_t start = 0; start < 3; ++start) {
     takers.emplace_back([&, start] {
       for (std::uint64_t offset = start * 7; offset < archive.size(); offset += 5) {
+        // One taker walks on and jumps as the scan does; the others follow.
+        if (start == 0 && offset % 80 == 0)
+          cache.ScanWalksFrom(offset);
+        if (start == 0 && offset % 240 == 0)
+          cache.ScanJumped();
         const ChunkCache::Chunk chunk = cache.Take(offset);
         if (chunk) {
           EXPECT_EQ(BytesOf(chunk), archive.substr(chunk.offset(), chunk.length())) << offset;

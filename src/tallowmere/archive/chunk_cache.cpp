@@ -80,20 +80,15 @@ ChunkCache::Chunk ChunkCache::Take(std::uint64_t offset) {
   return chunk;
 }
 
-void ChunkCache::StartPrefetch(Prefetching prefetching, std::size_t depth) {
+void ChunkCache::StartPrefetch(std::size_t depth) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  prefetching_ = prefetching;
   depth_ = depth;
-  // The scan's read ahead starts where it first walks on.
-  depth_now_ = prefetching == Prefetching::kInOrder ? depth : 0;
   stopping_ = false;
 }
 
 void ChunkCache::ScanWalksFrom(std::uint64_t offset) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (prefetching_ != Prefetching::kWhereTheScanWalks)
-      return;
     const std::uint64_t index = offset / chunk_bytes_;
     // Chunks between the last read ahead and here were jumped over.
     next_index_ = std::max(next_index_, index);
@@ -105,8 +100,7 @@ void ChunkCache::ScanWalksFrom(std::uint64_t offset) {
 
 void ChunkCache::ScanJumped() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (prefetching_ == Prefetching::kWhereTheScanWalks)
-    depth_now_ = 0;
+  depth_now_ = 0;
 }
 
 void ChunkCache::Prefetch() {
@@ -128,7 +122,7 @@ void ChunkCache::StopPrefetch() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    prefetching_ = Prefetching::kNone;
+    depth_ = 0;
     depth_now_ = 0;
   }
   to_prefetch_.notify_all();
@@ -146,15 +140,13 @@ std::optional<std::size_t> ChunkCache::FindLocked(std::uint64_t index) const {
 
 // True when the chunk `index`, not here, is read ahead in its turn.
 bool ChunkCache::WithinReachLocked(std::uint64_t index) const {
-  if (prefetching_ == Prefetching::kNone || depth_now_ == 0 || stopped_at_ ||
-      index < next_index_ || index >= ChunkCount())
-    return false;
-  return prefetching_ == Prefetching::kInOrder || index <= furthest_asked_ + depth_now_;
+  return depth_now_ > 0 && !stopped_at_ && index >= next_index_ && index < ChunkCount() &&
+         index <= furthest_asked_ + depth_now_;
 }
 
 bool ChunkCache::WantsReadLocked() const {
-  return prefetching_ != Prefetching::kNone && depth_now_ > 0 && !stopped_at_ &&
-         next_index_ < ChunkCount() && next_index_ <= furthest_asked_ + depth_now_;
+  return depth_now_ > 0 && !stopped_at_ && next_index_ < ChunkCount() &&
+         next_index_ <= furthest_asked_ + depth_now_;
 }
 
 // A buffer to read the next chunk into: an empty one, else that of the

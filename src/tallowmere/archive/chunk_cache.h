@@ -14,24 +14,14 @@
 
 namespace tallowmere {
 
-/// How far chunks are read ahead of those who take them.
-enum class Prefetching {
-  kNone,
-  // The whole archive, once and in order, a few chunks past the furthest one
-  // asked for, however the scan jumps: what a disk serves best, and the
-  // waves' writers take their bytes from the chunks read.
-  kInOrder,
-  // Only where the scan says it walks on (FollowScan), none after it jumps.
-  kWhereTheScanWalks,
-};
-
 /// The archive's chunks that the scan and the waves' writers share: chunks of
 /// fixed size on a grid from the archive's start, a fixed number of them in
 /// memory. Whoever asks for a chunk that is not here (a miss) reads the bytes
-/// into a buffer of its own; chunks come here only when read ahead, by the
-/// thread that runs Prefetch and by takers that wait for a chunk meanwhile. A
-/// chunk nobody holds is read into again once it lies behind the furthest one
-/// asked for.
+/// into a buffer of its own; chunks come here only where the scan walks on in
+/// whole chunks, read ahead of it by the thread that runs Prefetch and by
+/// takers that wait for a chunk meanwhile, and none after it jumps (over a
+/// wave, whose bytes its writer reads itself). A chunk nobody holds is read
+/// into again once it lies behind the furthest one asked for.
 class ChunkCache {
  public:
   /// A chunk held by whoever took it: `length()` bytes at `offset()`, from
@@ -87,14 +77,14 @@ class ChunkCache {
   /// whose read stopped. Chunks may be taken from several threads at once.
   Chunk Take(std::uint64_t offset);
 
-  /// From now on chunks are read ahead as `prefetching` says, up to `depth`
-  /// chunks past the furthest one asked for, until StopPrefetch.
-  void StartPrefetch(Prefetching prefetching, std::size_t depth);
-  /// The scan walks on from `offset` in whole chunks: where the read ahead
-  /// follows it, chunks are read ahead from there on.
+  /// From now on chunks are read ahead, up to `depth` chunks past the
+  /// furthest one asked for, where the scan walks on, until StopPrefetch.
+  void StartPrefetch(std::size_t depth);
+  /// The scan walks on from `offset` in whole chunks: chunks are read ahead
+  /// from there on.
   void ScanWalksFrom(std::uint64_t offset);
-  /// The scan jumped (over a wave): where the read ahead follows it, none is
-  /// read until it walks on again.
+  /// The scan jumped (over a wave): none is read ahead until it walks on
+  /// again.
   void ScanJumped();
   /// Reads chunks ahead as they are wanted, until StopPrefetch: the work of
   /// the prefetch thread.
@@ -135,9 +125,9 @@ class ChunkCache {
   std::condition_variable to_prefetch_;
   std::condition_variable to_takers_;
   std::vector<Slot> slots_;
-  Prefetching prefetching_ = Prefetching::kNone;
-  // How far past the furthest chunk asked for chunks are read ahead, and how
-  // far now: none where the scan jumped.
+  // How far past the furthest chunk asked for chunks are read ahead while the
+  // scan walks (none before StartPrefetch), and how far now: none where the
+  // scan jumped.
   std::size_t depth_ = 0;
   std::size_t depth_now_ = 0;
   // The next chunk to read ahead, and the furthest chunk asked for.

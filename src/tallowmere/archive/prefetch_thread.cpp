@@ -5,23 +5,18 @@
 namespace tallowmere {
 namespace {
 
-// Chunks read past the furthest one asked for: enough for the next read to
-// be under way while the one before is taken, few enough that the chunks
-// behind stay in memory for the waves that lie in them, and, where the scan
-// walks, that a chunk is still in the processor's cache when it is scanned
-// (bench/README.md).
-constexpr std::size_t kInOrderDepth = 4;
-constexpr std::size_t kScanWalkDepth = 3;
+// Chunks read past the furthest one the scan asked for: one read is under
+// way on the other core while the scan goes through the chunk before, and a
+// chunk is still in the processor's cache when it is scanned; more or larger
+// chunks scanned slower (bench/README.md).
+constexpr std::size_t kDepth = 3;
 
 }  // namespace
 
-PrefetchThread::PrefetchThread(ChunkCache* cache, Prefetching prefetching,
-                               ThreadStarter& threads)
-    : cache_(cache) {
-  if (cache_ == nullptr || prefetching == Prefetching::kNone)
+PrefetchThread::PrefetchThread(ChunkCache* cache, ThreadStarter& threads) : cache_(cache) {
+  if (cache_ == nullptr)
     return;
-  cache_->StartPrefetch(prefetching,
-                        prefetching == Prefetching::kInOrder ? kInOrderDepth : kScanWalkDepth);
+  cache_->StartPrefetch(kDepth);
   try {
     thread_ = threads.Start([cache] { cache->Prefetch(); });
   } catch (const std::system_error&) {

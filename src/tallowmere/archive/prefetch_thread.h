@@ -8,15 +8,15 @@
 
 namespace tallowmere {
 
-/// The thread that reads an archive's chunks ahead of the scan and the waves'
-/// writers, for as long as the object lives.
+/// The thread that reads an archive's chunks ahead of the scan where it walks
+/// on, for as long as the object lives.
 class PrefetchThread {
  public:
-  /// Reads `cache`'s chunks ahead as `prefetching` says, on a thread from
-  /// `threads`. Nothing is read ahead where `cache` is null (an archive held
-  /// in memory) or no thread can be had: the scan and the writers then read
-  /// their own bytes as they need them.
-  PrefetchThread(ChunkCache* cache, Prefetching prefetching, ThreadStarter& threads);
+  /// Reads `cache`'s chunks ahead on a thread from `threads`. Nothing is read
+  /// ahead where `cache` is null (an archive held in memory) or no thread can
+  /// be had: the scan and the writers then read their own bytes as they need
+  /// them.
+  PrefetchThread(ChunkCache* cache, ThreadStarter& threads);
   /// Stops reading ahead and waits for a read under way.
   ~PrefetchThread();
   PrefetchThread(const PrefetchThread&) = delete;
