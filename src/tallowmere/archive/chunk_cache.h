@@ -67,7 +67,6 @@ class ChunkCache {
   ChunkCache(const ChunkCache&) = delete;
   ChunkCache& operator=(const ChunkCache&) = delete;
 
-  std::size_t ChunkBytes() const { return chunk_bytes_; }
   /// Where the chunk holding `offset` ends.
   std::uint64_t ChunkEnd(std::uint64_t offset) const;
 
