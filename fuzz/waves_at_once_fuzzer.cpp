@@ -64,12 +64,12 @@ void Arrange(const Input& input, MemoryFileSystem& files, RecordingOutput& outpu
       files.failing_write[WaveName(1 + point % 16)] = point / 16;
       break;
     case 3:
-      files.arrange_archive = [point](tallowmere::fakes::StringArchive& a) {
+      files.arrange_archive = [point](tallowmere::fakes::StringFile& a) {
         a.failing_byte = point;
       };
       break;
     case 4:
-      files.arrange_archive = [point](tallowmere::fakes::StringArchive& a) {
+      files.arrange_archive = [point](tallowmere::fakes::StringFile& a) {
         a.reads_before_cut = 0;
         a.cut_to = point;
       };
@@ -88,13 +88,11 @@ void Arrange(const Input& input, MemoryFileSystem& files, RecordingOutput& outpu
   }
 }
 
-tallowmere::fakes::ExtractionOutcome Run(const Input& input, unsigned in_flight,
-                                         tallowmere::ScanReads scan_reads) {
-  // Title offers every few positions, wherever the windows end.
+tallowmere::fakes::ExtractionOutcome Run(const Input& input, unsigned in_flight) {
+  // Title offers every few positions, wherever the reads end.
   return tallowmere::fakes::RecordExtraction(input.archive, input.window,
                                              {in_flight, 0, 2 * in_flight}, 5 + input.window % 11,
                                              [&](MemoryFileSystem& files, RecordingOutput& output) {
-                                               files.scan_reads = scan_reads;
                                                Arrange(input, files, output);
                                              });
 }
@@ -105,9 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<Input> input = Parse(data, size);
   if (!input)
     return 0;
-  // At once: the waves, and the scan with the reads of its windows.
-  Require(Run(*input, input->in_flight, tallowmere::ScanReads::kAhead) ==
-              Run(*input, 1, tallowmere::ScanReads::kWhenAsked),
+  Require(Run(*input, input->in_flight) == Run(*input, 1),
           "waves written at once show and leave what one at a time does");
   return 0;
 }

@@ -1,7 +1,9 @@
 #include "tallowmere/extract_waves.h"
 
+#include "tallowmere/archive/prefetch_thread.h"
 #include "tallowmere/lines.h"
 #include "tallowmere/shown_value.h"
+#include "tallowmere/system/thread_starter.h"
 #include "tallowmere/texts.h"
 #include "tallowmere/wave_sequence.h"
 
@@ -44,7 +46,11 @@ ExtractionTotals ScanAndWrite(const RunState& run, FileSystem& files, Clock& clo
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
 
-  scan.archive().WillCopyWaves();
+  // The archive is read ahead where the scan walks on; the writers take what
+  // is still there and read the rest of their waves themselves.
+  PlainThreads plain_threads;
+  const PrefetchThread prefetch(scan.archive().Chunks(),
+                                writing.threads != nullptr ? *writing.threads : plain_threads);
   WaveSequence waves(scan.archive(), run.wave_prefix, console, scan.title(), writing);
   WritingListener listener(waves);
   const std::uint64_t archive_waves = scan.Run(only, listener);

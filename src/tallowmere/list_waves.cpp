@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "tallowmere/archive/prefetch_thread.h"
 #include "tallowmere/lines.h"
 #include "tallowmere/shown_value.h"
 #include "tallowmere/wave_format.h"
@@ -98,8 +99,12 @@ class ListingListener : public ScanListener {
 }  // namespace
 
 ListTotals ListWaves(const RunState& run, const WaveSet& only, ListStyle style, FileSystem& files,
-                     Clock& clock, console::Console& console, std::uint64_t title_slice) {
+                     Clock& clock, console::Console& console, ThreadStarter& threads,
+                     std::uint64_t title_slice) {
   ArchiveScan scan(run.archive_path, files, console.host, clock, title_slice);
+  // The archive is read ahead where the scan walks on, not over the waves it
+  // jumps, of which the list reads only the heads of the chunks.
+  const PrefetchThread prefetch(scan.archive().Chunks(), threads);
   ListPrinter printer(style, scan.archive().Size(), console);
   // The name as its line shows it: in JSON its exact bytes, which the JSON
   // string escapes itself.

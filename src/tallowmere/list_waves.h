@@ -9,6 +9,7 @@
 #include "tallowmere/run_state.h"
 #include "tallowmere/system/clock.h"
 #include "tallowmere/system/file_system.h"
+#include "tallowmere/system/thread_starter.h"
 #include "tallowmere/wave_set.h"
 
 namespace tallowmere {
@@ -24,9 +25,10 @@ enum class ListStyle {
 /// the totals it returns (with the numbers of `only` past the archive's waves,
 /// which the JSON totals name); writes no file and makes no folder. The scan is the
 /// run's, with its progress in the title; of each wave only the heads of its
-/// chunks are read. Failures are raised as in a run.
+/// chunks are read. Failures are raised as in a run. The thread that reads
+/// the archive ahead of the scan comes from `threads`.
 ListTotals ListWaves(const RunState& run, const WaveSet& only, ListStyle style, FileSystem& files,
-                     Clock& clock, console::Console& console,
+                     Clock& clock, console::Console& console, ThreadStarter& threads,
                      std::uint64_t title_slice = kTitleSlice);
 
 }  // namespace tallowmere

@@ -13,6 +13,7 @@
 #include "tallowmere/options.h"
 #include "tallowmere/run_state.h"
 #include "tallowmere/shown_value.h"
+#include "tallowmere/system/thread_starter.h"
 #include "tallowmere/texts.h"
 #include "tallowmere/window_hold.h"
 
@@ -128,12 +129,12 @@ bool ReportLackingWaves(const WaveSet& only, std::uint64_t archive_waves, Consol
 // A list shows no banner, only the checks of the archive and the list; it
 // neither tests nor makes the output directory, whose name it only shows.
 Outcome CheckAndList(const Options& options, const PathStyle& paths, FileSystem& files,
-                     Clock& clock, Console& console) {
+                     Clock& clock, Console& console, ThreadStarter& threads) {
   const RunState run = ParseRunState(options.arguments, paths);
   if (!CheckArchive(run, paths, files, console))
     return Outcome::kCodedError;
   const ListStyle style = options.json ? ListStyle::kJson : ListStyle::kTable;
-  const ListTotals totals = ListWaves(run, options.only, style, files, clock, console);
+  const ListTotals totals = ListWaves(run, options.only, style, files, clock, console, threads);
   if (totals.lacking.empty())
     return Outcome::kDone;
   // JSON Lines stay JSON: their totals name the waves lacking.
@@ -188,9 +189,9 @@ int Extract(const Options& options, const PathStyle& paths, FileSystem& files, C
 
 // A list leaves the title to the scan's progress.
 int List(const Options& options, const PathStyle& paths, FileSystem& files, Clock& clock,
-         Console& console) {
+         Console& console, ThreadStarter& threads) {
   console.host.ShowCursor(false);
-  const Outcome outcome = CheckAndList(options, paths, files, clock, console);
+  const Outcome outcome = CheckAndList(options, paths, files, clock, console, threads);
   return EndRun(outcome == Outcome::kDone ? 0 : kCodedErrorStatus, console);
 }
 
@@ -222,8 +223,10 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
     return ShowUsage(request, console);
   if (!options->list)
     return Extract(*options, paths, files, clock, console, writing);
+  PlainThreads plain_threads;
   try {
-    return List(*options, paths, files, clock, console);
+    return List(*options, paths, files, clock, console,
+                writing.threads != nullptr ? *writing.threads : plain_threads);
   } catch (const EInOutError& failure) {
     // `--list | head -1`: the reader has what it wanted.
     if (console.out.ReaderGone(failure.Number()))

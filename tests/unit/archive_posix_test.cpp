@@ -1,25 +1,19 @@
 #include "tallowmere/platform/archive_posix.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "support/files.h"
-#include "support/page_cache_posix.h"
 #include "support/riff_bytes.h"
 #include "support/temp_folder.h"
-#include "tallowmere/platform/fd_posix.h"
-#include "tallowmere/platform/files_posix.h"
 
 namespace tallowmere::posix {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::DropFromPageCache;
 using test_support::Numbered;
 using test_support::ReadFile;
 using test_support::TempFolder;
@@ -46,7 +40,7 @@ Copy CopyRange(const TempFolder& dir, std::uint64_t offset, std::uint64_t length
   return {outcome, ReadFile(dir / "wave1.wav")};
 }
 
-// From an odd offset the wave goes through the window; from the start of a
+// From an odd offset the wave goes through the tool's memory; from the start of a
 // block on a file system that shares blocks (btrfs, XFS) the kernel shares
 // them. Either way the wave is the archive's bytes.
 TEST(PosixArchiveCopy, WavesAreByteExactFromAnyOffset) {
@@ -64,7 +58,7 @@ TEST(PosixArchiveCopy, WavesAreByteExactFromAnyOffset) {
   }
 }
 
-// Another program cuts the archive inside the window the copy reads: the bytes
+// Another program cuts the archive inside a piece the copy reads: the bytes
 // before the new end are in the wave, and the copy says the archive was cut.
 TEST(PosixArchiveCopy, ACutArchiveKeepsEveryByteUpToItsNewEnd) {
   TempFolder dir;
@@ -77,23 +71,6 @@ TEST(PosixArchiveCopy, ACutArchiveKeepsEveryByteUpToItsNewEnd) {
     EXPECT_TRUE(copy.wave == archive.substr(1001, cut - 1001))
         << cut << ": " << copy.wave.size() << " bytes kept";
   }
-}
-
-// Which way an archive is read follows where it is: the page cache (each
-// wave's copy reads its own bytes) or the disk (one stream read in order).
-TEST(PosixArchiveResidence, ReadBackOrDroppedFromThePageCache) {
-  TempFolder dir;
-  WriteFile(dir / "a.ras", Numbered(4 * 1024 * 1024));
-  const std::string read = ReadFile(dir / "a.ras");
-  Fd fd(::open((dir / "a.ras").c_str(), O_RDONLY | O_CLOEXEC));
-  ASSERT_TRUE(fd.valid());
-  const std::optional<bool> cached = MostlyInPageCache(fd.get(), read.size());
-  if (!cached)
-    GTEST_SKIP() << "this system cannot tell without reading";
-  EXPECT_TRUE(*cached);
-  if (!DropFromPageCache(dir / "a.ras") || MostlyInPageCache(fd.get(), read.size()) == true)
-    GTEST_SKIP() << "this file system keeps its files in memory";
-  EXPECT_EQ(MostlyInPageCache(fd.get(), read.size()), std::optional<bool>(false));
 }
 
 }  // namespace

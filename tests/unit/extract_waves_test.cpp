@@ -107,25 +107,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "EReadError", "Stream read error", "Reading archive a.ras... ", 1},
         FailureCase{"ReadDuringScan",
                     [](fakes::MemoryFileSystem& f) {
-                      f.arrange_archive = [](fakes::StringArchive& a) { a.failing_read = 0; };
+                      f.arrange_archive = [](fakes::StringFile& a) { a.failing_read = 0; };
                     },
                     "EReadError", "Stream read error", "depending to file size)...\r\n\r\n", 1},
         // Another program shortens the archive: the message does not send the
         // user looking at the disk, during the scan or during a wave's copy.
         FailureCase{"CutShortDuringScan",
                     [](fakes::MemoryFileSystem& f) {
-                      f.arrange_archive = [](fakes::StringArchive& a) {
+                      f.arrange_archive = [](fakes::StringFile& a) {
                         a.reads_before_cut = 0;
                         a.cut_to = 10;
                       };
                     },
                     "EReadError", "The archive was cut short by another program while in use",
                     "depending to file size)...\r\n\r\n", 1},
+        // Cut inside the first wave, past its header: however the archive
+        // is read ahead, the scan finds the wave and its copy meets the end.
         FailureCase{"CutShortDuringCopy",
                     [](fakes::MemoryFileSystem& f) {
-                      f.arrange_archive = [](fakes::StringArchive& a) {
-                        a.reads_before_cut = 1;
-                        a.cut_to = 10;
+                      f.arrange_archive = [](fakes::StringFile& a) {
+                        a.reads_before_cut = 0;
+                        a.cut_to = 14;
                       };
                     },
                     "EReadError", "The archive was cut short by another program while in use",

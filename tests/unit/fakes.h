@@ -21,6 +21,8 @@
 #include "_console/console_ops.h"
 #include "_console/output_device.h"
 #include "_console/std_out.h"
+#include "tallowmere/archive/archive_file.h"
+#include "tallowmere/archive/archive_reader.h"
 #include "tallowmere/failure.h"
 #include "tallowmere/run_state.h"
 #include "tallowmere/system/clock.h"
@@ -28,7 +30,6 @@
 #include "tallowmere/system/file_system.h"
 #include "tallowmere/system/platform.h"
 #include "tallowmere/system/process_info.h"
-#include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::fakes {
 
@@ -125,9 +126,9 @@ class RecordingConsole : public console::ConsoleHost {
 /// An archive file as a string. Another program can cut it short after some
 /// reads, or reads can fail; the failures that do not count reads hit the same
 /// bytes whatever the order of the reads, which may come from several threads.
-class StringReader : public ArchiveReader {
+class StringFile : public ArchiveFile {
  public:
-  explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit StringFile(std::string bytes) : bytes_(std::move(bytes)) {}
 
   /// After this many reads the file holds only `cut_to` bytes (0: from the
   /// start, whatever reads first).
@@ -162,39 +163,6 @@ class StringReader : public ArchiveReader {
   std::string bytes_;
 };
 
-/// An archive file read through the tool's own window logic, from a string
-/// (see StringReader for the ways it can fail, set on the archive itself). Its
-/// waves can be written from several threads at once.
-class StringArchive : public WindowedArchive {
- public:
-  StringArchive(std::string bytes, std::size_t window_bytes,
-                std::optional<FileIdentity> identity = std::nullopt, WaveCreator create = {},
-                ScanReads scan_reads = ScanReads::kWhenAsked,
-                std::size_t stream_chunks = WindowedArchive::kStreamChunks)
-      : StringArchive(new StringReader(std::move(bytes)), window_bytes, identity, std::move(create),
-                      scan_reads, stream_chunks) {}
-
-  std::size_t& reads_before_cut;
-  std::size_t& cut_to;
-  std::size_t& failing_read;
-  std::size_t& failing_byte;
-  std::atomic<std::size_t>& reads;
-
- private:
-  // `reader` is owned by the archive from here on.
-  StringArchive(StringReader* reader, std::size_t window_bytes,
-                std::optional<FileIdentity> identity, WaveCreator create, ScanReads scan_reads,
-                std::size_t stream_chunks)
-      : WindowedArchive(std::unique_ptr<ArchiveReader>(reader), reader->bytes().size(), identity,
-                        window_bytes, std::move(create), scan_reads, nullptr,
-                        CopiesRead::kFromOneStream, stream_chunks),
-        reads_before_cut(reader->reads_before_cut),
-        cut_to(reader->cut_to),
-        failing_read(reader->failing_read),
-        failing_byte(reader->failing_byte),
-        reads(reader->reads) {}
-};
-
 /// A file system in memory: the archive and the wave files are strings, and each
 /// way of failing can be switched on. Waves can be created, written and
 /// named from several threads at once; each way of failing is tied to a
@@ -206,15 +174,13 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::set<std::string> directories;
   bool directories_can_be_made = true;
-  /// Archives are read through windows of this size, the scan's read when
-  /// asked for or ahead.
+  /// Archives are read by the tool's own reader, at most this many bytes at a
+  /// time.
   std::size_t window_bytes = 4096;
-  ScanReads scan_reads = ScanReads::kWhenAsked;
-  /// The chunks of the archive's stream, where it reads ahead.
-  std::size_t stream_chunks = WindowedArchive::kStreamChunks;
   OpenFailure open_failure = OpenFailure::kNone;
-  /// Set up by a test to replace the archive that OpenArchive gives.
-  std::function<void(StringArchive&)> arrange_archive;
+  /// Set up by a test to make the file of the archive that OpenArchive gives
+  /// fail.
+  std::function<void(StringFile&)> arrange_archive;
   std::string fail_create_at;          // path whose creation (or naming) fails
   bool unnamed_files = true;           // whether files without a name can be had
   std::string out_of_memory_at;        // path whose creation, named or not, throws bad_alloc
@@ -244,14 +210,15 @@ class MemoryFileSystem : public FileSystem {
       return {nullptr, open_failure};
     if (files.count(path) == 0)
       return {nullptr, OpenFailure::kCannotOpen};
-    auto archive = std::make_unique<StringArchive>(
-        files[path], window_bytes, FileIdentity{1, 7},
-        [this](const std::string& wave, const std::optional<FileIdentity>& identity,
-               WaveOpen open) { return CreateWave(wave, identity, open); },
-        scan_reads, stream_chunks);
+    auto file = std::make_unique<StringFile>(files[path]);
     if (arrange_archive)
-      arrange_archive(*archive);
-    return {std::move(archive), OpenFailure::kNone};
+      arrange_archive(*file);
+    const std::uint64_t size = file->bytes().size();
+    return {std::make_unique<ArchiveReader>(
+                std::move(file), size, FileIdentity{1, 7}, window_bytes,
+                [this](const std::string& wave, const std::optional<FileIdentity>& identity,
+                       WaveOpen open) { return CreateWave(wave, identity, open); }),
+            OpenFailure::kNone};
   }
 
   /// What the archives it opens create their waves with.

@@ -34,6 +34,7 @@ std::string ThreeWaves() {
 
 struct Listing : fakes::FakeRun {
   ListTotals totals;
+  PlainThreads threads;
 
   explicit Listing(bool on_console) : FakeRun(ThreeWaves(), "out/") {
     host.is_console = on_console;
@@ -42,7 +43,7 @@ struct Listing : fakes::FakeRun {
       output.kind = console::OutputKind::kCharacter;
   }
   std::string List(ListStyle style, const WaveSet& only = {}) {
-    totals = ListWaves(run, only, style, files, clock, console);
+    totals = ListWaves(run, only, style, files, clock, console, threads);
     return Output();
   }
 };
@@ -85,7 +86,7 @@ TEST(ListWaves, OnAConsoleTheHeaderIsGreenAndNamesAreEscaped) {
 
 TEST(ListWaves, AReadFailureIsRaisedAsInARun) {
   Listing listing(false);
-  listing.files.arrange_archive = [](fakes::StringArchive& archive) { archive.failing_read = 0; };
+  listing.files.arrange_archive = [](fakes::StringFile& archive) { archive.failing_read = 0; };
   EXPECT_THROW(listing.List(ListStyle::kTable), EReadError);
 }
 

@@ -33,23 +33,17 @@ constexpr std::size_t kWaveCount = 4;
 constexpr std::size_t kWaveBytes = 60 + 130 + 48 + 90;
 constexpr std::size_t kWindow = 24;
 
-// How a run writes its waves and reads the scan's windows, and whether the
-// file system has files without a name for the waves written ahead.
+// How a run writes its waves, and whether the file system has files without a
+// name for the waves written ahead.
 struct Mode {
   WaveWriting writing;
-  ScanReads scan_reads = ScanReads::kWhenAsked;
   bool unnamed_files = true;
-  // Reading ahead, where the run copies its waves, reads the archive as one
-  // stream of this many chunks.
-  std::size_t stream_chunks = WindowedArchive::kStreamChunks;
 };
 
 std::ostream& operator<<(std::ostream& out, const Mode& mode) {
   return out << mode.writing.waves_in_flight << " in flight, " << mode.writing.in_place_bytes
-             << " bytes in place, " << mode.writing.waves_found_ahead << " found ahead, "
-             << (mode.scan_reads == ScanReads::kAhead ? "read ahead" : "read when asked")
-             << (mode.unnamed_files ? "" : ", no unnamed files") << ", "
-             << mode.stream_chunks << " chunks";
+             << " bytes in place, " << mode.writing.waves_found_ahead << " found ahead"
+             << (mode.unnamed_files ? "" : ", no unnamed files");
 }
 
 ExtractionOutcome RunWith(const Mode& mode, const Arrange& arrange) {
@@ -58,9 +52,7 @@ ExtractionOutcome RunWith(const Mode& mode, const Arrange& arrange) {
   return fakes::RecordExtraction(
       kArchive, kWindow, mode.writing, 16,
       [&](fakes::MemoryFileSystem& files, fakes::RecordingOutput& output) {
-        files.scan_reads = mode.scan_reads;
         files.unnamed_files = mode.unnamed_files;
-        files.stream_chunks = mode.stream_chunks;
         // Every write of a wave takes a moment, so that waves written at once
         // overlap rather than follow one another.
         files.write_pause = std::chrono::microseconds(20);
@@ -90,9 +82,9 @@ std::vector<Arrange> Each(std::size_t from, std::size_t to,
 
 class WavesAtOnceTest : public testing::TestWithParam<Sweep> {};
 
-// Waves written at once, and the scan's windows read ahead of it, show and
-// leave exactly what one thing at a time shows and leaves, whatever fails and
-// wherever, with a name that exists among them or not.
+// Waves written at once show and leave exactly what one thing at a time shows
+// and leaves, whatever fails and wherever, with a name that exists among them
+// or not.
 TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
   bool met = false;
   for (const bool name_taken : {false, true}) {
@@ -105,17 +97,12 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
       };
       const ExtractionOutcome one_at_a_time = RunWith({{1, 0}}, arrange);
       met = met || one_at_a_time.failure.starts_with(GetParam().met);
-      // Reading ahead alone; two and three in flight, with the scan finding
-      // no more waves than that or going on further; two with the small
-      // waves (48 and 60 bytes) written by the scan's thread when no other is
-      // in flight; two where no file without a name can be had; and the
-      // archive's stream with so few chunks that most of what it read is read
-      // into again before the writers come to it.
-      for (const Mode mode :
-           {Mode{{1, 0}, ScanReads::kAhead}, Mode{{2, 0, 2}, ScanReads::kAhead}, Mode{{2, 0, 4}},
-            Mode{{3, 0, 8}, ScanReads::kAhead}, Mode{{2, 64}, ScanReads::kAhead},
-            Mode{{2, 0, 4}, ScanReads::kAhead, false}, Mode{{1, 0}, ScanReads::kAhead, true, 2},
-            Mode{{3, 0, 8}, ScanReads::kAhead, true, 3}}) {
+      // Two and three in flight, with the scan finding no more waves than
+      // that or going on further; two with the small waves (48 and 60 bytes)
+      // written by the scan's thread when no other is in flight; two where no
+      // file without a name can be had.
+      for (const Mode mode : {Mode{{2, 0, 2}}, Mode{{2, 0, 4}}, Mode{{3, 0, 8}}, Mode{{2, 64}},
+                              Mode{{2, 0, 4}, false}}) {
         ASSERT_EQ(RunWith(mode, arrange), one_at_a_time)
             << "point " << point << ", " << mode << (name_taken ? ", wave2's name taken" : "");
       }
@@ -155,14 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
         Sweep{"EachRead",
               [] {
                 return Each(0, kArchive.size(), [](std::size_t b, auto& f) {
-                  f.arrange_archive = [b](fakes::StringArchive& a) { a.failing_byte = b; };
+                  f.arrange_archive = [b](fakes::StringFile& a) { a.failing_byte = b; };
                 });
               },
               "EReadError: Stream read error"},
         Sweep{"CutAtEachByte",
               [] {
                 return Each(0, kArchive.size(), [](std::size_t c, auto& f) {
-                  f.arrange_archive = [c](fakes::StringArchive& a) {
+                  f.arrange_archive = [c](fakes::StringFile& a) {
                     a.reads_before_cut = 0;
                     a.cut_to = c;
                   };

@@ -5,15 +5,15 @@
 #include <memory>
 #include <new>
 
+#include "tallowmere/archive/archive_file.h"
+#include "tallowmere/archive/archive_reader.h"
 #include "tallowmere/platform/files_win32.h"
 #include "tallowmere/platform/process_win32.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/wave_file_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
-#include "tallowmere/system/archive_reader.h"
 #include "tallowmere/system/memory_archive.h"
 #include "tallowmere/system/read_whole.h"
-#include "tallowmere/system/windowed_archive.h"
 
 namespace tallowmere::win32 {
 namespace {
@@ -25,11 +25,11 @@ std::optional<FileIdentity> IdentityOfFile(HANDLE file) {
   return IdentityOf(info);
 }
 
-// The archive's file; every read names its offset, so that the scan's read
-// ahead and several waves' copies can read it at once.
-class FileReader : public ArchiveReader {
+// A disk file; every read names its offset, so that the scan and several
+// waves' copies can read it at once.
+class Win32ArchiveFile : public ArchiveFile {
  public:
-  explicit FileReader(KernelHandle file) : file_(std::move(file)) {}
+  explicit Win32ArchiveFile(KernelHandle file) : file_(std::move(file)) {}
 
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const IoResult read = win32::ReadAt(file_.get(), offset, into);
@@ -38,20 +38,6 @@ class FileReader : public ArchiveReader {
 
  private:
   KernelHandle file_;
-};
-
-// A disk file read through windows of fixed size: neither the memory the tool
-// commits nor its address space grows with the archive. The scan reads each
-// window itself, as it asks: the system's own read-ahead of a file opened for
-// a sequential scan already keeps the scan off the disk, and a thread reading
-// ahead besides only adds its hand-over (measured under Wine, in
-// bench/README.md). Waves go through a window too.
-class FileArchive : public WindowedArchive {
- public:
-  FileArchive(KernelHandle file, std::uint64_t size, std::optional<FileIdentity> identity,
-              std::size_t window_bytes)
-      : WindowedArchive(std::make_unique<FileReader>(std::move(file)), size, identity, window_bytes,
-                        win32::CreateWave, ScanReads::kWhenAsked) {}
 };
 
 // A pipe or device: read to its end, its size being what it holds, within the
@@ -71,8 +57,8 @@ OpenedArchive ReadWhole(const KernelHandle& file) {
 }  // namespace
 
 OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
-  // Read start to end: the system reads ahead of the window further than it
-  // would for a file read here and there, while the window is scanned.
+  // Read start to end: the system reads further ahead of the reads than it
+  // would for a file read here and there.
   KernelHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid())
@@ -84,8 +70,9 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
     return {nullptr, OpenFailure::kReadFailed};
   const std::optional<FileIdentity> identity = IdentityOfFile(file.get());
   try {
-    return {std::make_unique<FileArchive>(
-                std::move(file), static_cast<std::uint64_t>(size.QuadPart), identity, window_bytes),
+    const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
+    return {std::make_unique<ArchiveReader>(std::make_unique<Win32ArchiveFile>(std::move(file)),
+                                            bytes, identity, window_bytes, win32::CreateWave),
             OpenFailure::kNone};
   } catch (const std::bad_alloc&) {
     return {nullptr, OpenFailure::kOutOfMemory};

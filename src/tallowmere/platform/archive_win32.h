@@ -8,8 +8,8 @@
 
 namespace tallowmere::win32 {
 
-/// Opens the archive at `path` for reading, unshared. A disk file is read a
-/// window of `window_bytes` at a time; any other source (a pipe, a device) is
+/// Opens the archive at `path` for reading, unshared. A disk file is read at
+/// most `window_bytes` at a time; any other source (a pipe, a device) is
 /// read whole into memory.
 OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes);
 

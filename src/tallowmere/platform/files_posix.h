@@ -10,17 +10,14 @@
 
 #include "tallowmere/system/file_identity.h"
 #include "tallowmere/system/file_system.h"
-#include "tallowmere/system/thread_starter.h"
 
 namespace tallowmere::posix {
 
 /// The file system of a POSIX system: names as bytes, '/' between folders.
 class PosixFileSystem : public FileSystem {
  public:
-  /// Archives are read a window of `window_bytes` at a time, ahead of the
-  /// scan on a thread from `threads`.
-  PosixFileSystem(std::size_t window_bytes, ThreadStarter& threads)
-      : window_bytes_(window_bytes), threads_(threads) {}
+  /// Archives are read at most `window_bytes` at a time.
+  explicit PosixFileSystem(std::size_t window_bytes) : window_bytes_(window_bytes) {}
 
   /// An entry that is not a directory exists at `path`, or, where its last
   /// component has wild cards, the first entry of the directory that they
@@ -32,7 +29,6 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::size_t window_bytes_;
-  ThreadStarter& threads_;
 };
 
 /// The identity of the file `st` describes: its device and inode numbers.
@@ -47,10 +43,11 @@ inline FileIdentity IdentityOf(const struct stat& st) {
 /// a file system's kind.
 bool ContentsMadeUpWhenRead(int fd);
 
-/// Whether most of the `size` bytes of the open file `fd` are in the page
-/// cache now, from a sample of its pages; asking reads nothing. Nothing where
-/// the system cannot tell. In queries_linux.cpp, or queries_none.cpp.
-std::optional<bool> MostlyInPageCache(int fd, std::uint64_t size);
+/// Tells the system that the open file `fd` is read mostly in order, so that
+/// its read-ahead goes further than for a file read here and there. Nothing
+/// where the system has no such advice. In queries_linux.cpp, or
+/// queries_none.cpp.
+void AdviseReadInOrder(int fd);
 
 }  // namespace tallowmere::posix
 

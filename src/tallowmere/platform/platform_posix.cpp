@@ -41,7 +41,7 @@ class PosixPlatform : public Platform {
       : words_(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)),
         paths_(PosixPathStyle()),
         console_(std::getenv("TERM"), std::getenv("NO_COLOR")),
-        files_(options.window_bytes, threads_),
+        files_(options.window_bytes),
         process_(argc > 0 ? argv[0] : nullptr, PipeSignalAtDefault()) {
     // A reader that has gone makes a write fail with EPIPE, and a write past
     // the file size limit (ulimit -f) with EFBIG, each reported like any other
@@ -66,7 +66,6 @@ class PosixPlatform : public Platform {
  private:
   std::vector<std::string> words_;
   PathStyle paths_;
-  // Before the file system, which starts its threads here.
   posix::SignalFreeThreads threads_;
   posix::PosixConsoleHost console_;
   TerminalWindow window_;

@@ -22,10 +22,8 @@ bool ContentsMadeUpWhenRead(int /*fd*/) {
   return false;
 }
 
-// Nothing portable tells without reading: the archive is taken to be on disk.
-std::optional<bool> MostlyInPageCache(int /*fd*/, std::uint64_t /*size*/) {
-  return std::nullopt;
-}
+// macOS has no such advice: the system's read-ahead is left as it is.
+void AdviseReadInOrder(int /*fd*/) {}
 
 // Nothing tells: and the kernel's copy is not built here anyway.
 std::optional<std::uint64_t> RoomBeforeWriteBack() {

@@ -11,8 +11,8 @@
 
 namespace tallowmere::posix {
 
-/// A wave file open for writing; its descriptor lets an archive copy into it
-/// inside the kernel.
+/// A wave file open for writing; its descriptor lets the archive's file copy
+/// into it inside the kernel.
 class PosixWaveFile : public WaveFile {
  public:
   PosixWaveFile(Fd fd, bool unnamed) : fd_(std::move(fd)), unnamed_(unnamed) {}
@@ -21,7 +21,8 @@ class PosixWaveFile : public WaveFile {
   bool Name(const std::string& path) override;
   void CloseUnderName() override;
   std::optional<std::uint64_t> RoomLeft() const override;
-  int Descriptor() const override { return fd_.get(); }
+  /// For the kernel's copy from the archive (archive_posix.cpp).
+  int fd() const { return fd_.get(); }
 
  private:
   Fd fd_;

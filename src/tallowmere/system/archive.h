@@ -13,6 +13,8 @@
 
 namespace tallowmere {
 
+class ChunkCache;
+
 /// How a read of the archive ended.
 enum class ReadOutcome {
   kRead,
@@ -56,10 +58,9 @@ class Archive {
   /// cost.
   virtual ArchiveView View(std::uint64_t offset, std::size_t at_least) = 0;
 
-  /// Told once, before the scan starts, when the run writes the waves it
-  /// finds: an archive may then read all of itself once, in order, and copy
-  /// the waves from what it read.
-  virtual void WillCopyWaves() {}
+  /// The chunks it reads through, for the run to read them ahead on a thread
+  /// (PrefetchThread); none for an archive held in memory.
+  virtual ChunkCache* Chunks() { return nullptr; }
 
   /// Creates the file of a wave to be named `path`, as WaveCreator says for
   /// `open`, checked against this archive's identity; null when it cannot be

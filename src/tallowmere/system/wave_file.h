@@ -32,9 +32,6 @@ class WaveFile {
   /// Bytes the file's file system still gives the tool; nothing where the
   /// system cannot tell.
   virtual std::optional<std::uint64_t> RoomLeft() const { return std::nullopt; }
-  /// The system's descriptor of the file, for a copy the system makes
-  /// itself; -1 where there is none.
-  virtual int Descriptor() const { return -1; }
 };
 
 /// How a wave file is created.

@@ -1,5 +1,5 @@
-#ifndef TALLOWMERE_SYSTEM_PAGE_ALIGNED_BYTES_H_
-#define TALLOWMERE_SYSTEM_PAGE_ALIGNED_BYTES_H_
+#ifndef TALLOWMERE_ARCHIVE_PAGE_ALIGNED_BYTES_H_
+#define TALLOWMERE_ARCHIVE_PAGE_ALIGNED_BYTES_H_
 
 #include <cstddef>
 #include <memory>
@@ -38,4 +38,4 @@ class PageAlignedBytes {
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_SYSTEM_PAGE_ALIGNED_BYTES_H_
+#endif  // TALLOWMERE_ARCHIVE_PAGE_ALIGNED_BYTES_H_

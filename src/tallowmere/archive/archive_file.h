@@ -1,11 +1,12 @@
-#ifndef TALLOWMERE_SYSTEM_ARCHIVE_READER_H_
-#define TALLOWMERE_SYSTEM_ARCHIVE_READER_H_
+#ifndef TALLOWMERE_ARCHIVE_ARCHIVE_FILE_H_
+#define TALLOWMERE_ARCHIVE_ARCHIVE_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "tallowmere/system/archive.h"
+#include "tallowmere/system/wave_file.h"
 
 namespace tallowmere {
 
@@ -27,17 +28,33 @@ inline ArchiveRead ArchiveReadOf(std::size_t asked, std::size_t bytes, bool fail
   return {bytes, outcome};
 }
 
-/// Where a windowed archive's bytes come from: a file that every read names
-/// its offset in, so that several threads may read it at once.
-class ArchiveReader {
+/// How far the system's own copy of a wave's bytes got: the first `bytes` of
+/// them are in the wave's file.
+struct CopiedInSystem {
+  std::uint64_t bytes = 0;
+  bool write_failed = false;  // the wave's file is full or at its size limit
+};
+
+/// The archive's file as the system opened it: what the archive reader needs of
+/// the platform.
+class ArchiveFile {
  public:
-  virtual ~ArchiveReader() = default;
+  virtual ~ArchiveFile() = default;
 
   /// Reads `into.size()` bytes at `offset`; fewer only when the read fails or
-  /// meets the archive's end.
+  /// meets the archive's end. Several threads may read at once.
   virtual ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) = 0;
+
+  /// Copies the `length` bytes at `offset` into `wave` inside the system, where
+  /// that is the faster way for them and `wave` is a file of this system; it
+  /// may stop at any byte (nothing copied where it is not taken), and the
+  /// reader copies what it left. Several threads may copy at once.
+  virtual CopiedInSystem CopyInSystem(WaveFile& /*wave*/, std::uint64_t /*offset*/,
+                                      std::uint64_t /*length*/) {
+    return {};
+  }
 };
 
 }  // namespace tallowmere
 
-#endif  // TALLOWMERE_SYSTEM_ARCHIVE_READER_H_
+#endif  // TALLOWMERE_ARCHIVE_ARCHIVE_FILE_H_

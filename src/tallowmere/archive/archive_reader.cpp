@@ -1,0 +1,244 @@
+#include "tallowmere/archive/archive_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace tallowmere {
+namespace {
+
+// The longest read: small enough that what one read brought is still in the
+// processor's cache when the scan goes through it or the copy writes it out
+// (bench/README.md).
+constexpr std::size_t kPieceBytes = 256 * 1024;
+
+// What the scan reads where it has jumped (over a wave): the next header most
+// often lies right there, and the rest of a whole piece would mostly be the
+// next wave, which the scan jumps over too (bench/README.md).
+constexpr std::uint64_t kAfterJumpBytes = 64 * 1024;
+
+// Room in front of the scan's buffer for the end of what it read before: the
+// scan asks again from a little before the end, for a header across the two
+// reads. A page, so that the bytes read still start on one.
+constexpr std::size_t kCarriedBytes = 4096;
+
+// The buffer of a copy that finds none free and cannot make one.
+constexpr std::size_t kSmallCopyBytes = 16 * 1024;
+
+// The chunks the scan and the copies share: a few pieces read ahead of the
+// scan, and behind it for the waves that lie in them.
+constexpr std::size_t kChunks = 8;
+
+}  // namespace
+
+ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveFile> file, std::uint64_t size,
+                             std::optional<FileIdentity> identity, std::size_t window_bytes,
+                             WaveCreator create)
+    : file_(std::move(file)),
+      size_(size),
+      identity_(identity),
+      piece_bytes_(std::min(window_bytes, kPieceBytes)),
+      create_(std::move(create)),
+      cache_(*file_, size, piece_bytes_, kCarriedBytes, kChunks),
+      scan_buffer_(kCarriedBytes + piece_bytes_),
+      window_data_(scan_buffer_.get() + kCarriedBytes),
+      walk_bytes_(piece_bytes_) {
+  copy_buffers_.emplace_back(piece_bytes_);
+}
+
+ArchiveView ArchiveReader::View(std::uint64_t offset, std::size_t at_least) {
+  const std::uint64_t wanted = std::min<std::uint64_t>(at_least, size_ - offset);
+  if (!Holds(offset, wanted)) {
+    const ReadOutcome outcome = ReadForScan(offset, wanted);
+    // The bytes a read brought before it stopped are the archive's: the scan
+    // meets the stop only where it needs a byte past them, however the bytes
+    // were read.
+    if (outcome != ReadOutcome::kRead && !Holds(offset, wanted))
+      return {{}, outcome};
+  }
+  const auto skip = static_cast<std::size_t>(offset - window_offset_);
+  return {{window_data_ + skip, window_length_ - skip}, ReadOutcome::kRead};
+}
+
+ReadOutcome ArchiveReader::ReadForScan(std::uint64_t offset, std::uint64_t wanted) {
+  const std::uint64_t end = window_offset_ + window_length_;
+  const std::size_t carried = std::min(kCarriedBytes, window_length_);
+  const bool walked_on = offset >= end - carried && offset <= end;
+  if (!walked_on)
+    cache_.ScanJumped();
+  if (walked_on ? WalkIntoChunk(offset, wanted) : JumpIntoChunk(offset, wanted)) {
+    walk_bytes_ = piece_bytes_;
+    return ReadOutcome::kRead;
+  }
+  // Where the scan has jumped over a wave, the next header most often lies
+  // close by: it reads a little there, and twice as much at each step it
+  // walks on from there, up to a whole piece. Its reads end on the grid of
+  // the cache's chunks, so that walking on it comes to the first chunk
+  // read ahead.
+  const std::uint64_t step =
+      walked_on ? walk_bytes_ : std::min<std::uint64_t>(piece_bytes_, kAfterJumpBytes);
+  walk_bytes_ = std::min<std::uint64_t>(piece_bytes_, 2 * step);
+  const std::uint64_t from = walked_on ? end : offset;
+  const std::uint64_t needed = offset + wanted - from;
+  const std::uint64_t to_grid = piece_bytes_ - from % piece_bytes_;
+  const std::uint64_t length = std::min<std::uint64_t>(
+      {std::max(needed, std::min(step, to_grid)), piece_bytes_, size_ - from});
+  const ArchiveRead read = Fill(from, length, walked_on ? carried : 0);
+  const std::uint64_t new_end = window_offset_ + window_length_;
+  if (read.outcome == ReadOutcome::kRead && walked_on && walk_bytes_ == piece_bytes_ &&
+      new_end % piece_bytes_ == 0)
+    cache_.ScanWalksFrom(new_end);
+  return read.outcome;
+}
+
+// True when the cache holds the chunk that follows the scan's window, with
+// the `wanted` bytes at `offset`: the end of the window, carried in front of
+// the chunk, and the chunk are then the scan's window.
+bool ArchiveReader::WalkIntoChunk(std::uint64_t offset, std::uint64_t wanted) {
+  const std::uint64_t end = window_offset_ + window_length_;
+  if (end % piece_bytes_ != 0 || end >= size_)
+    return false;
+  ChunkCache::Chunk next = cache_.Take(end);
+  const auto carried = static_cast<std::size_t>(end - offset);
+  if (!next || !next.Holds(end, wanted - carried))
+    return false;
+  std::memcpy(next.data() - carried, window_data_ + (offset - window_offset_), carried);
+  window_offset_ = offset;
+  window_data_ = next.data() - carried;
+  window_length_ = carried + next.length();
+  scan_chunk_ = std::move(next);
+  return true;
+}
+
+// True when the cache holds the `wanted` bytes at `offset`, where the scan
+// lands after a jump; their chunk is then the scan's window.
+bool ArchiveReader::JumpIntoChunk(std::uint64_t offset, std::uint64_t wanted) {
+  ChunkCache::Chunk chunk = cache_.Take(offset);
+  if (!chunk || !chunk.Holds(offset, wanted))
+    return false;
+  window_offset_ = chunk.offset();
+  window_data_ = chunk.data();
+  window_length_ = chunk.length();
+  scan_chunk_ = std::move(chunk);
+  return true;
+}
+
+// Reads `length` bytes at `offset` into the scan's own buffer, after the last
+// `carried` bytes of what it saw, which end at `offset`.
+ArchiveRead ArchiveReader::Fill(std::uint64_t offset, std::uint64_t length, std::size_t carried) {
+  std::byte* data = scan_buffer_.get() + kCarriedBytes;
+  std::memmove(data - carried, window_data_ + window_length_ - carried, carried);
+  // Only now: the chunk the scan saw may be read into again.
+  scan_chunk_.Release();
+  window_data_ = data - carried;
+  window_length_ = 0;
+  const ArchiveRead read = file_->ReadAt(offset, {data, static_cast<std::size_t>(length)});
+  window_offset_ = offset - carried;
+  window_length_ = carried + read.bytes;
+  return read;
+}
+
+bool ArchiveReader::Holds(std::uint64_t offset, std::uint64_t length) const {
+  return offset >= window_offset_ && offset - window_offset_ <= window_length_ &&
+         length <= window_length_ - (offset - window_offset_);
+}
+
+CopyOutcome ArchiveReader::CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {
+  const CopiedInSystem system = file_->CopyInSystem(wave, offset, length);
+  if (system.write_failed)
+    return CopyOutcome::kWriteFailed;
+  // What the system's copy left (all of it where it was not taken) is read
+  // here, which also finds out why it stopped: the archive cut short, a read
+  // error.
+  return CopyThroughBuffer(wave, offset + system.bytes, length - system.bytes);
+}
+
+// Each piece comes from the cache's chunk where it holds it, else through a
+// buffer of the copy's own, so that the scan's buffer still holds what
+// follows a wave that lies inside it: a short wave read into the scan's
+// buffer would make the scan read its piece again after every such wave.
+CopyOutcome ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
+                                             std::uint64_t length) {
+  Buffer buffer;
+  std::byte small[kSmallCopyBytes];
+  std::span<std::byte> own;
+  CopyOutcome outcome = CopyOutcome::kCopied;
+  while (length > 0 && outcome == CopyOutcome::kCopied) {
+    // Each piece ends on the grid of whole pieces, as the chunks do, so that
+    // a write that fails leaves the same bytes written however they were
+    // read.
+    const std::uint64_t step = std::min<std::uint64_t>(length, cache_.ChunkEnd(offset) - offset);
+    ChunkCache::Chunk chunk = cache_.Take(offset);
+    if (chunk && chunk.Holds(offset, step)) {
+      if (!wave.WriteAll({chunk.data() + (offset - chunk.offset()), static_cast<std::size_t>(step)}))
+        outcome = CopyOutcome::kWriteFailed;
+    } else {
+      chunk.Release();
+      if (own.empty()) {
+        buffer = TakeCopyBuffer();
+        // No memory for one more buffer while other waves hold theirs: this
+        // wave goes through a small one of its own, slower but the same
+        // bytes.
+        own = buffer ? std::span<std::byte>(buffer.get(), piece_bytes_) : std::span<std::byte>(small);
+      }
+      outcome = CopyThrough(own, wave, offset, step);
+    }
+    offset += step;
+    length -= step;
+  }
+  if (buffer)
+    GiveBack(std::move(buffer));
+  return outcome;
+}
+
+CopyOutcome ArchiveReader::CopyThrough(std::span<std::byte> buffer, WaveFile& wave,
+                                       std::uint64_t offset, std::uint64_t length) {
+  while (length > 0) {
+    // Each piece ends on the grid of whole pieces, whatever the buffer, so
+    // that a write that fails leaves the same bytes written.
+    const std::uint64_t to_grid = piece_bytes_ - offset % piece_bytes_;
+    const std::uint64_t step = std::min<std::uint64_t>({buffer.size(), length, to_grid});
+    const ArchiveRead read = file_->ReadAt(offset, buffer.first(static_cast<std::size_t>(step)));
+    // The bytes a read brought before it stopped are the wave's own: they are
+    // written before the stop is reported, as a copy inside the system keeps
+    // every byte up to where the archive now ends.
+    if (!wave.WriteAll(buffer.first(read.bytes)))
+      return CopyOutcome::kWriteFailed;
+    switch (read.outcome) {
+      case ReadOutcome::kRead:
+        break;
+      case ReadOutcome::kCutShort:
+        return CopyOutcome::kCutShort;
+      case ReadOutcome::kFailed:
+        return CopyOutcome::kReadFailed;
+    }
+    offset += step;
+    length -= step;
+  }
+  return CopyOutcome::kCopied;
+}
+
+// Null only when a new buffer's memory cannot be had.
+ArchiveReader::Buffer ArchiveReader::TakeCopyBuffer() {
+  {
+    const std::lock_guard<std::mutex> lock(copy_buffers_mutex_);
+    if (!copy_buffers_.empty()) {
+      Buffer buffer = std::move(copy_buffers_.back());
+      copy_buffers_.pop_back();
+      return buffer;
+    }
+  }
+  return Buffer::TryMake(piece_bytes_);
+}
+
+void ArchiveReader::GiveBack(Buffer buffer) {
+  const std::lock_guard<std::mutex> lock(copy_buffers_mutex_);
+  try {
+    copy_buffers_.push_back(std::move(buffer));
+  } catch (const std::bad_alloc&) {
+    // The buffer is freed: the next copy that needs one makes it again.
+  }
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,336 @@
+#include "tallowmere/archive/archive_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "fakes.h"
+#include "tallowmere/archive/prefetch_thread.h"
+#include "support/riff_bytes.h"
+
+namespace tallowmere {
+namespace {
+
+// A wave file in memory.
+struct StringWave : WaveFile {
+  std::string bytes;
+  bool WriteAll(std::span<const std::byte> more) override {
+    bytes.append(reinterpret_cast<const char*>(more.data()), more.size());
+    return true;
+  }
+};
+
+using test_support::Numbered;
+
+// An archive's file whose system copy writes the first `system_copies` bytes
+// of a range itself and then stops, as the kernel's copy does when it is
+// refused at once, stops early or finishes; `write_failed` when the wave's
+// file took no more. Every read is logged, from whichever thread.
+class SystemCopyingFile : public fakes::StringFile {
+ public:
+  explicit SystemCopyingFile(std::string bytes) : StringFile(std::move(bytes)) {}
+
+  bool taken = false;
+  std::uint64_t system_copies = 0;
+  bool write_failed = false;
+
+  ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      log_.emplace_back(offset, into.size());
+    }
+    return StringFile::ReadAt(offset, into);
+  }
+
+  CopiedInSystem CopyInSystem(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
+    if (!taken)
+      return {};
+    const std::uint64_t copied = std::min(system_copies, length);
+    wave.WriteAll({reinterpret_cast<const std::byte*>(bytes().data() + offset), copied});
+    return {copied, write_failed};
+  }
+
+  std::vector<std::pair<std::uint64_t, std::size_t>> Log() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::uint64_t, std::size_t>> log_;
+};
+
+// The reader over such a file, the file at hand to fail as a test says;
+// its chunks read ahead on a thread once ReadAhead is called.
+class Source {
+ public:
+  Source(std::string bytes, std::size_t window_bytes)
+      : Source(std::make_unique<SystemCopyingFile>(std::move(bytes)), window_bytes) {}
+
+  SystemCopyingFile& file;
+  ArchiveReader reader;
+
+  void ReadAhead() { prefetch = std::make_unique<PrefetchThread>(reader.Chunks(), threads); }
+
+ private:
+  Source(std::unique_ptr<SystemCopyingFile> owned, std::size_t window_bytes)
+      : file(*owned),
+        reader(std::move(owned), file.bytes().size(), std::nullopt, window_bytes, {}) {}
+
+  PlainThreads threads;
+  std::unique_ptr<PrefetchThread> prefetch;
+};
+
+constexpr std::size_t kWindow = 16;
+constexpr std::uint64_t kOffset = 7;
+constexpr std::uint64_t kLength = 50;  // across four pieces, the last one partly
+
+TEST(ArchiveReaderCopy, TheReaderCopiesWhereTheSystemCopyIsNotTaken) {
+  const std::string archive = Numbered(100);
+  Source source(archive, kWindow);
+  StringWave wave;
+  EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kCopied);
+  EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength));
+  // Each read ends on the grid of whole pieces: 7-16, 16-32, 32-48, 48-57.
+  const std::vector<std::pair<std::uint64_t, std::size_t>> expected = {
+      {7, 9}, {16, 16}, {32, 16}, {48, 9}};
+  EXPECT_EQ(source.file.Log(), expected);
+}
+
+TEST(ArchiveReaderCopy, NothingIsReadWhenTheSystemCopiedItAll) {
+  const std::string archive = Numbered(100);
+  Source source(archive, kWindow);
+  source.file.taken = true;
+  source.file.system_copies = kLength;
+  StringWave wave;
+  EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kCopied);
+  EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength));
+  EXPECT_EQ(source.file.reads, 0u);
+}
+
+// Refused at once (0 bytes) or stopped at any byte: the reader copies the
+// rest, and the wave is whole.
+TEST(ArchiveReaderCopy, TheReaderCopiesWhateverTheSystemCopyLeft) {
+  const std::string archive = Numbered(100);
+  for (std::uint64_t copied = 0; copied <= kLength; ++copied) {
+    Source source(archive, kWindow);
+    source.file.taken = true;
+    source.file.system_copies = copied;
+    StringWave wave;
+    EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kCopied) << copied;
+    EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength)) << copied;
+  }
+}
+
+TEST(ArchiveReaderCopy, AFullWaveFileInTheSystemCopyIsAWriteFailure) {
+  Source source(Numbered(100), kWindow);
+  source.file.taken = true;
+  source.file.system_copies = 20;
+  source.file.write_failed = true;
+  StringWave wave;
+  EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kWriteFailed);
+  EXPECT_EQ(source.file.reads, 0u);
+}
+
+// Another program cuts the archive at any byte of the wave, inside a piece or
+// on its edge, after the system copied none or some of it: the wave keeps
+// every byte up to the new end.
+TEST(ArchiveReaderCopy, ACutArchiveKeepsEveryByteUpToItsNewEnd) {
+  const std::string archive = Numbered(100);
+  for (const std::uint64_t system_copies : {std::uint64_t{0}, std::uint64_t{10}}) {
+    for (std::uint64_t cut = kOffset + system_copies; cut < kOffset + kLength; ++cut) {
+      Source source(archive, kWindow);
+      source.file.taken = true;
+      source.file.system_copies = system_copies;
+      source.file.reads_before_cut = 0;
+      source.file.cut_to = cut;
+      StringWave wave;
+      EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kCutShort) << cut;
+      EXPECT_EQ(wave.bytes, archive.substr(kOffset, cut - kOffset)) << cut;
+    }
+  }
+}
+
+// A read that fails keeps the pieces read before it, which end where whole
+// pieces of the archive end (16, 32, 48, ...).
+TEST(ArchiveReaderCopy, AFailedReadKeepsThePiecesReadBeforeIt) {
+  const std::string archive = Numbered(100);
+  for (std::size_t failing = 0; failing < 4; ++failing) {
+    Source source(archive, kWindow);
+    source.file.failing_read = failing;
+    StringWave wave;
+    EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kReadFailed) << failing;
+    const std::size_t written = failing == 0 ? 0 : failing * kWindow - kOffset;
+    EXPECT_EQ(wave.bytes, archive.substr(kOffset, written)) << failing;
+  }
+}
+
+// Whether the archive is read ahead on a thread, for the tests that hold the
+// reader to the same outcomes either way.
+class ReadAheadTest : public testing::TestWithParam<bool> {
+ protected:
+  void Arrange(Source& source) const {
+    if (GetParam())
+      source.ReadAhead();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReadAheadTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ReadAhead" : "AsAsked";
+                         });
+
+// Bytes that differ from their neighbours, so that a view shifted by any
+// amount shows.
+std::string Scrambled(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+// The scan's walk: on by what a view showed, less the 11 bytes a header needs
+// beyond its first, or over a stretch it jumps (a wave), as `jumps` says.
+void WalkAsTheScanDoes(std::size_t window, const std::vector<std::uint64_t>& jumps,
+                       bool read_ahead) {
+  const std::string archive = Scrambled(1000);
+  Source source(archive, window);
+  if (read_ahead)
+    source.ReadAhead();
+  std::uint64_t offset = 0;
+  std::size_t step = 0;
+  while (offset + 11 < archive.size()) {
+    const ArchiveView view = source.reader.View(offset, 12);
+    ASSERT_EQ(view.outcome, ReadOutcome::kRead) << offset;
+    ASSERT_GE(view.bytes.size(), 12u) << offset;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(view.bytes.data()), view.bytes.size()),
+              archive.substr(offset, view.bytes.size()))
+        << "window " << window << ", offset " << offset;
+    const std::uint64_t jump = jumps[step++ % jumps.size()];
+    offset += jump > 0 ? jump : view.bytes.size() - 11;
+  }
+}
+
+// Views show the archive's bytes at every offset the scan asks for, the end of
+// the read before carried in front of the next, whether the scan walks on,
+// jumps a little (inside what it read) or far.
+TEST_P(ReadAheadTest, ShowsTheBytesAsAskedFor) {
+  for (std::size_t window = 12; window <= 40; window += 7) {
+    WalkAsTheScanDoes(window, {0}, GetParam());
+    WalkAsTheScanDoes(window, {0, 0, 5, 0, 3 * window, 0, 0, window + 2, 1}, GetParam());
+  }
+}
+
+// Where the scan meets a failing byte or a cut: the offset it asked for and
+// how the view ended.
+std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut,
+                                                        bool read_ahead) {
+  const std::string archive = Numbered(200);
+  Source source(archive, kWindow);
+  if (cut) {
+    source.file.reads_before_cut = 0;
+    source.file.cut_to = at;
+  } else {
+    source.file.failing_byte = at;
+  }
+  if (read_ahead)
+    source.ReadAhead();
+  std::uint64_t offset = 0;
+  while (offset + 11 < archive.size()) {
+    const ArchiveView view = source.reader.View(offset, 12);
+    if (view.outcome != ReadOutcome::kRead)
+      return {offset, view.outcome};
+    offset += view.bytes.size() - 11;
+  }
+  return {offset, ReadOutcome::kRead};
+}
+
+// A read that fails or meets the archive's new end keeps the bytes it brought:
+// the scan meets the failure at the first header that needs the byte, never
+// before, whether the chunk was read ahead or by the scan.
+TEST_P(ReadAheadTest, AFailureIsMetWhereTheScanNeedsTheByte) {
+  for (std::size_t at = 0; at < 200; ++at) {
+    for (const bool cut : {false, true}) {
+      const auto [offset, outcome] = WhereTheScanFails(at, cut, GetParam());
+      EXPECT_EQ(outcome, cut ? ReadOutcome::kCutShort : ReadOutcome::kFailed) << at;
+      EXPECT_LE(offset, at) << at;
+      EXPECT_GT(offset + 12, at) << at << (cut ? " cut" : " failing");
+    }
+  }
+}
+
+// A wave's copy keeps every byte before a failing byte or the archive's new
+// end, and reports which, whether its chunks were read ahead or not.
+TEST_P(ReadAheadTest, ACopyMeetsAFailureAtItsByte) {
+  const std::string archive = Numbered(100);
+  for (std::uint64_t at = kOffset; at < kOffset + kLength; ++at) {
+    for (const bool cut : {false, true}) {
+      Source source(archive, kWindow);
+      if (cut) {
+        source.file.reads_before_cut = 0;
+        source.file.cut_to = at;
+      } else {
+        source.file.failing_byte = at;
+      }
+      Arrange(source);
+      // The scan walks up to the wave first, as in a run.
+      for (std::uint64_t offset = 0; offset + 12 <= kOffset + 12; offset += 4)
+        source.reader.View(offset, 12);
+      StringWave wave;
+      EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength),
+                cut ? CopyOutcome::kCutShort : CopyOutcome::kReadFailed)
+          << at;
+      EXPECT_EQ(wave.bytes, archive.substr(kOffset, at - kOffset)) << at;
+    }
+  }
+}
+
+// Waves of 50 to 150 bytes with 5 bytes between them, two copied at once
+// while the scan views what lies between them: every wave is the archive's
+// bytes, and no read is longer than a piece.
+TEST_P(ReadAheadTest, TheScanAndSeveralCopiesReadTheSameFile) {
+  const std::string archive = Numbered(64 * kWindow + 9);
+  Source source(archive, kWindow);
+  Arrange(source);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> waves;
+  for (std::uint64_t offset = 5; offset + 150 < archive.size();) {
+    const std::uint64_t length = 50 + (offset * 7) % 100;
+    waves.emplace_back(offset, length);
+    offset += length + 5;
+  }
+  std::vector<StringWave> written(waves.size());
+  std::vector<std::thread> copies;
+  for (std::size_t i = 0; i < waves.size(); ++i) {
+    const ArchiveView view = source.reader.View(waves[i].first - 5, 6);
+    ASSERT_EQ(view.outcome, ReadOutcome::kRead);
+    ASSERT_EQ(std::memcmp(view.bytes.data(), archive.data() + waves[i].first - 5, 6), 0);
+    copies.emplace_back([&, i] {
+      EXPECT_EQ(source.reader.CopyWave(written[i], waves[i].first, waves[i].second),
+                CopyOutcome::kCopied);
+    });
+    if (copies.size() == 2) {
+      for (std::thread& copy : copies)
+        copy.join();
+      copies.clear();
+    }
+  }
+  for (std::thread& copy : copies)
+    copy.join();
+  for (std::size_t i = 0; i < waves.size(); ++i)
+    EXPECT_EQ(written[i].bytes, archive.substr(waves[i].first, waves[i].second)) << i;
+  for (const auto& [offset, length] : source.file.Log())
+    EXPECT_LE(length, kWindow) << offset;
+}
+
+}  // namespace
+}  // namespace tallowmere
