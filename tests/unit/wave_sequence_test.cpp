@@ -107,8 +107,8 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
       met = met || one_at_a_time.failure.starts_with(GetParam().met);
       // Reading ahead alone; two and three in flight, with the scan finding
       // no more waves than that or going on further; two with the small
-      // waves (48 and 60 bytes) written by the scan's thread when no other is
-      // in flight; two where no file without a name can be had; and the
+      // waves (48 and 60 bytes) written by the scan's thread when they are
+      // the oldest; two where no file without a name can be had; and the
       // archive's stream with so few chunks that most of what it read is read
       // into again before the writers come to it.
       for (const Mode mode :
