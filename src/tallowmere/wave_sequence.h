@@ -42,28 +42,27 @@ struct WaveWriting {
 /// The waves the scan finds, written and reported in the order found. A wave
 /// reaches its file one of two ways:
 /// - ahead: a writer's thread writes it into a file without a name
-///   (WaveOpen::kUnnamed), which takes the wave's name at its turn, when it is
-///   the oldest (before its first byte, when it is the oldest already). So
-///   younger waves are written while older ones are;
+///   (WaveOpen::kUnnamed), which takes the wave's name, only where nothing
+///   stands there, at its turn: when it is the oldest (before its first byte,
+///   when it is the oldest already). So younger waves are written while older
+///   ones are;
 /// - one at a time: the scan's thread writes it at its name, at its turn, as
 ///   the one-at-a-time run does. So goes every wave no writer takes: all of
 ///   them with one wave in flight or where the system or the folder has no
 ///   file without a name, a short oldest one (WaveWriting::in_place_bytes),
 ///   those near a full disk, one whose name is taken or refused, and one
-///   written again after a failure.
+///   written again after a failure met beside other waves.
 /// Everything the run shows and leaves is what writing one wave at a time
 /// shows and leaves:
 /// - the console: a wave's line is printed when it is the oldest in flight,
 ///   its done part when it is written; the title calls the scan made after a
 ///   wave are made after that wave's done part;
-/// - the files: a wave written ahead has no name until it is the oldest, and
-///   takes its name then, only where nothing stands there, so that it has
-///   its name while it is written. So the names appear one at a time, in
-///   order, whatever ends the process, and nothing is ever removed by name.
-///   A wave that cannot have its name is written one at a time; one that
-///   finds no room for its name, once every wave without a name has given
-///   its room back. A wave written ahead is closed again under its name once
-///   it is whole, as one written at its name is;
+/// - the files: the oldest has its name while it is written, and the names
+///   appear one at a time, in order, whatever ends the process; nothing is
+///   ever removed by name. A wave whose name finds no room is written once
+///   every wave without a name has given its room back. A wave written ahead
+///   is closed again under its name once it is whole, as one written at its
+///   name is;
 /// - the disk: near its end (WaveWriting::room_to_spare) the waves go one at a
 ///   time. A wave written ahead of its turn takes its room before its name,
 ///   and a name that finds no room may still have grown the folder (ext4
