@@ -67,16 +67,13 @@ void WaveSequence::Found(std::uint64_t number, std::uint64_t offset, std::uint64
   wave->length = length;
   wave->title_position = title_position;
   pending_.push_back(std::move(wave));
-  if (pending_.size() == 1) {
+  if (pending_.size() == 1)
     Announce(*pending_.front());
-    if (!writers_ || length <= in_place_bytes_) {
-      ReportOldest();
-      return;
-    }
-  }
   while (pending_.size() > most_pending_)
     ReportOldest();
   HandOutWaiting();
+  if (!pending_.empty() && !pending_.front()->ticket)
+    ReportOldest();
 }
 
 void WaveSequence::ScanPassed(std::uint64_t position) {
@@ -101,12 +98,12 @@ void WaveSequence::Announce(Pending& wave) {
   console_.out.WriteText(WritingWaveLine(Shown(console_.host, prefix_), wave.number));
 }
 
-// `wave` is the oldest now: written ahead, it takes its name, so that it
-// stands in the folder while it is written, as the one-at-a-time run's does.
+// `wave` is the oldest now: a writer's file takes its name, so that it stands
+// in the folder while it is written, as the one-at-a-time run's does.
 void WaveSequence::TakeTurn(Pending& wave) {
-  if (!wave.ahead_file)
+  if (!wave.file)
     return;
-  if (wave.ahead_file->Name(wave.path)) {
+  if (wave.file->Name(wave.path)) {
     wave.named = true;
     return;
   }
@@ -118,8 +115,8 @@ void WaveSequence::TakeTurn(Pending& wave) {
   wave.alone = true;
 }
 
-// Hands every wave not yet written to the writers, oldest first: the oldest
-// at its name, the younger ones into files without a name. Out of memory for
+// Hands every wave not yet written to the writers, oldest first, each into a
+// file without a name, which the oldest takes at once. Out of memory for
 // that, a wave waits for its turn: the one-at-a-time run would not have asked
 // for that memory, and meets its own failure there.
 void WaveSequence::HandOutWaiting() {
@@ -134,43 +131,48 @@ void WaveSequence::HandOutWaiting() {
       if (!HandOut(*wave, wave == pending_.front()))
         return;
     } catch (const std::bad_alloc&) {
-      wave->ahead_file.reset();
+      wave->file.reset();
       return;
     }
   }
 }
 
-// False when the wave waits for its turn, and the younger ones with it.
+// False when the wave waits for its turn, and the younger ones with it: the
+// oldest is then written at once on the scan's thread.
 bool WaveSequence::HandOut(Pending& wave, bool oldest) {
-  if (oldest) {
-    wave.ticket = writers_->Start(
-        [this, &wave] { return archive_.WriteWave(wave.path, wave.offset, wave.length); });
-    return true;
-  }
-  if (!write_ahead_)
+  // Handing so short a wave to another thread costs about what writing it
+  // does (bench/README.md, small waves).
+  if (!write_ahead_ || (oldest && wave.length <= in_place_bytes_))
     return false;
-  wave.ahead_file = archive_.CreateWave(wave.path, WaveOpen::kUnnamed);
-  if (!wave.ahead_file) {
+  wave.file = archive_.CreateWave(wave.path, WaveOpen::kUnnamed);
+  if (!wave.file) {
     // No file without a name to be had here (the system, the file system or
-    // the folder has none): from here on, each wave waits for its turn and
-    // is written at its name, one at a time.
+    // the folder has none): from here on, each wave is written at its turn,
+    // at its name, one at a time.
     write_ahead_ = false;
     return false;
   }
   if (!RoomToWriteAhead(wave)) {
-    wave.ahead_file.reset();
+    wave.file.reset();
     return false;
   }
-  wave.written_with_older = true;
+  if (oldest) {
+    // Named before a byte is written, so that its name takes its room before
+    // its bytes do, as one at a time's does.
+    TakeTurn(wave);
+    if (wave.alone)
+      return false;
+  }
+  wave.written_with_older = !oldest;
   wave.ticket = writers_->Start(
-      [this, &wave] { return archive_.CopyWave(*wave.ahead_file, wave.offset, wave.length); });
+      [this, &wave] { return archive_.CopyWave(*wave.file, wave.offset, wave.length); });
   return true;
 }
 
 // Whether the disk of `wave`'s file has room for it, for every wave in flight
 // (counted whole, written or not) and WaveWriting::room_to_spare besides.
 bool WaveSequence::RoomToWriteAhead(const Pending& wave) const {
-  const std::optional<std::uint64_t> room = wave.ahead_file->RoomLeft();
+  const std::optional<std::uint64_t> room = wave.file->RoomLeft();
   if (!room)
     return true;
   std::uint64_t needed = room_to_spare_ + wave.length;
@@ -183,8 +185,15 @@ bool WaveSequence::RoomToWriteAhead(const Pending& wave) const {
 
 // The oldest wave is done with (written, or its failure raised) before
 // anything is printed, so that a failure to print leaves its file as the
-// one-at-a-time run leaves it.
+// one-at-a-time run leaves it. The next oldest that no writer took is written
+// and reported too, at once.
 void WaveSequence::ReportOldest() {
+  do {
+    ReportFront();
+  } while (!pending_.empty() && !pending_.front()->ticket);
+}
+
+void WaveSequence::ReportFront() {
   const std::unique_ptr<Pending> wave = std::move(pending_.front());
   pending_.pop_front();
   const CopyOutcome outcome = CompleteOldest(*wave);
@@ -203,15 +212,16 @@ void WaveSequence::ReportOldest() {
 }
 
 // Writes `wave`, no longer among the pending ones, to its end or to the
-// failure the one-at-a-time run meets.
+// failure the one-at-a-time run meets. A wave no writer took is written here,
+// at its name, as one at a time writes it.
 CopyOutcome WaveSequence::CompleteOldest(Pending& wave) {
   std::optional<CopyOutcome> outcome;
   if (wave.ticket)
     outcome = writers_->Wait(*wave.ticket);
   wave.ticket.reset();
-  if (outcome == CopyOutcome::kCopied && wave.named)
-    wave.ahead_file->CloseUnderName();
-  wave.ahead_file.reset();
+  if (outcome == CopyOutcome::kCopied)
+    wave.file->CloseUnderName();
+  wave.file.reset();
   if (outcome == CopyOutcome::kCopied)
     return *outcome;
   // A failure met alone is the one-at-a-time run's. One met beside other
@@ -230,11 +240,12 @@ CopyOutcome WaveSequence::CompleteOldest(Pending& wave) {
 bool WaveSequence::DropWrittenAhead() {
   bool dropped = false;
   for (const std::unique_ptr<Pending>& wave : pending_) {
-    if (!wave->ahead_file || wave->named)
+    if (!wave->file || wave->named)
       continue;
-    writers_->Wait(*wave->ticket);
+    if (wave->ticket)
+      writers_->Wait(*wave->ticket);
     wave->ticket.reset();
-    wave->ahead_file.reset();
+    wave->file.reset();
     dropped = true;
   }
   return dropped;

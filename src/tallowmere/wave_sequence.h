@@ -21,7 +21,7 @@ namespace tallowmere {
 struct WaveWriting {
   /// Waves written at once; 1 writes each before the scan goes on.
   unsigned waves_in_flight = 2;
-  /// A wave no longer than this, found while no other is in flight, is written
+  /// A wave no longer than this, the oldest when it is handed out, is written
   /// by the scan's own thread: handing so short a wave to another thread
   /// costs about what writing it does (bench/README.md, small waves).
   std::uint64_t in_place_bytes = 64 * 1024;
@@ -39,33 +39,40 @@ struct WaveWriting {
   std::uint64_t room_to_spare = std::uint64_t{1} << 20;
 };
 
-/// The waves the scan finds, written and reported in the order found. With
-/// more than one wave in flight, younger waves are written ahead of older ones
-/// on threads of their own, yet everything the run shows and leaves is what
-/// writing one wave at a time shows and leaves:
+/// The waves the scan finds, written and reported in the order found. A wave
+/// reaches its file one of two ways:
+/// - ahead: a writer's thread writes it into a file without a name
+///   (WaveOpen::kUnnamed), which takes the wave's name, only where nothing
+///   stands there, at its turn: when it is the oldest (before its first byte,
+///   when it is the oldest already). So younger waves are written while older
+///   ones are;
+/// - one at a time: the scan's thread writes it at its name, at its turn, as
+///   the one-at-a-time run does. So goes every wave no writer takes: all of
+///   them with one wave in flight or where the system or the folder has no
+///   file without a name, a short oldest one (WaveWriting::in_place_bytes),
+///   those near a full disk, one whose name is taken or refused, and one
+///   written again after a failure met beside other waves.
+/// Everything the run shows and leaves is what writing one wave at a time
+/// shows and leaves:
 /// - the console: a wave's line is printed when it is the oldest in flight,
 ///   its done part when it is written; the title calls the scan made after a
 ///   wave are made after that wave's done part;
-/// - the files: a wave written ahead has no name (WaveOpen::kUnnamed) until
-///   it is the oldest, and takes its name then, only where nothing stands
-///   there; the oldest has its name while it is written. So the names appear
-///   one at a time, in order, whatever ends the process, and nothing is ever
-///   removed by name. A wave that cannot have its name, or was never written
-///   ahead, is written at its turn as one at a time writes it; one that finds
-///   no room for its name is written alone, once every wave without a name
-///   has given its room back. A wave written ahead is closed again under its
-///   name once it is whole, as one written at its name is;
+/// - the files: the oldest has its name while it is written, and the names
+///   appear one at a time, in order, whatever ends the process; nothing is
+///   ever removed by name. A wave whose name finds no room is written once
+///   every wave without a name has given its room back. A wave written ahead
+///   is closed again under its name once it is whole, as one written at its
+///   name is;
 /// - the disk: near its end (WaveWriting::room_to_spare) the waves go one at a
-///   time. A wave written ahead takes its room before its name, and a name
-///   that finds no room may still have grown the folder (ext4 takes the first
-///   of the two blocks a folder's second block of names needs), which one at
-///   a time, taking the name first, does not;
+///   time. A wave written ahead of its turn takes its room before its name,
+///   and a name that finds no room may still have grown the folder (ext4
+///   takes the first of the two blocks a folder's second block of names
+///   needs), which one at a time, taking the name first, does not;
 /// - failures: a wave's failure shows when it is the oldest. One that met its
-///   failure while other waves were written beside it is written again alone,
-///   on the scan's thread, once the waves written ahead are dropped (their
-///   room comes back; they go again afterwards), and only that second failure
-///   is the run's. Standard output that finds no room drops them too, and
-///   goes on.
+///   failure while other waves were written beside it is written again one at
+///   a time, once the waves written ahead are dropped (their room comes back;
+///   they go again afterwards), and only that second failure is the run's.
+///   Standard output that finds no room drops them too, and goes on.
 class WaveSequence : private RoomGiver {
  public:
   WaveSequence(Archive& archive, std::string prefix, console::Console& console,
@@ -102,9 +109,9 @@ class WaveSequence : private RoomGiver {
     std::vector<std::uint64_t> passed_after;
     // Handed to a writer, until waited for.
     std::optional<WaveWriters::Ticket> ticket;
-    // The file of a wave written ahead of its turn: without a name until it
-    // takes its name as the oldest.
-    std::unique_ptr<WaveFile> ahead_file;
+    // The file a writer writes the wave into: without a name until the wave
+    // is the oldest.
+    std::unique_ptr<WaveFile> file;
     bool named = false;
     // Written while an older wave was written too.
     bool written_with_older = false;
@@ -118,6 +125,7 @@ class WaveSequence : private RoomGiver {
   bool HandOut(Pending& wave, bool oldest);
   bool RoomToWriteAhead(const Pending& wave) const;
   void ReportOldest();
+  void ReportFront();
   CopyOutcome CompleteOldest(Pending& wave);
   bool DropWrittenAhead();
   bool GiveRoomBack() override { return DropWrittenAhead(); }
@@ -132,8 +140,8 @@ class WaveSequence : private RoomGiver {
   // Waves found and not yet reported; 0 when each is written before the scan
   // goes on.
   unsigned most_pending_ = 0;
-  // Whether younger waves are written ahead of their turn: not where the
-  // system or the folder has no unnamed files.
+  // Whether waves are handed to the writers: not where the system or the
+  // folder has no files without a name.
   bool write_ahead_ = true;
   std::uint64_t wave_count_ = 0;
   std::uint64_t total_bytes_ = 0;

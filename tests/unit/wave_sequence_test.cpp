@@ -99,7 +99,7 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
       met = met || one_at_a_time.failure.starts_with(GetParam().met);
       // Two and three in flight, with the scan finding no more waves than
       // that or going on further; two with the small waves (48 and 60 bytes)
-      // written by the scan's thread when no other is in flight; two where no
+      // written by the scan's thread when they are the oldest; two where no
       // file without a name can be had.
       for (const Mode mode : {Mode{{2, 0, 2}}, Mode{{2, 0, 4}}, Mode{{3, 0, 8}}, Mode{{2, 64}},
                               Mode{{2, 0, 4}, false}}) {
