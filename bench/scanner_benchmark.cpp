@@ -13,7 +13,7 @@
 
 #include "archive_kinds.h"
 #include "archive_stream.h"
-#include "tallowmere/wave_scanner.h"
+#include "tallowmere/scan/wave_scanner.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "require.h"
-#include "tallowmere/command_line.h"
-#include "tallowmere/path_rules.h"
-#include "tallowmere/system/wide_text.h"
+#include "tallowmere/cli/command_line.h"
+#include "tallowmere/cli/path_rules.h"
+#include "tallowmere/text/wide_text.h"
 
 namespace {
 

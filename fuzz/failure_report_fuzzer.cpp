@@ -9,8 +9,8 @@
 #include <string>
 
 #include "require.h"
-#include "tallowmere/lines.h"
-#include "tallowmere/shown_value.h"
+#include "tallowmere/text/lines.h"
+#include "tallowmere/text/shown_value.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "require.h"
-#include "tallowmere/list_rows.h"
-#include "tallowmere/wave_format.h"
+#include "tallowmere/list/list_rows.h"
+#include "tallowmere/list/wave_format.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "require.h"
 #include "support/reference_scan.h"
-#include "tallowmere/wave_scanner.h"
+#include "tallowmere/scan/wave_scanner.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "../tests/unit/extraction_outcome.h"
 #include "../tests/unit/fakes.h"
 #include "require.h"
-#include "tallowmere/extract_waves.h"
-#include "tallowmere/failure.h"
+#include "tallowmere/failure/failure.h"
+#include "tallowmere/write/extract_waves.h"
 
 namespace {
 
@@ -64,9 +64,7 @@ void Arrange(const Input& input, MemoryFileSystem& files, RecordingOutput& outpu
       files.failing_write[WaveName(1 + point % 16)] = point / 16;
       break;
     case 3:
-      files.arrange_archive = [point](tallowmere::fakes::StringFile& a) {
-        a.failing_byte = point;
-      };
+      files.arrange_archive = [point](tallowmere::fakes::StringFile& a) { a.failing_byte = point; };
       break;
     case 4:
       files.arrange_archive = [point](tallowmere::fakes::StringFile& a) {
@@ -90,11 +88,9 @@ void Arrange(const Input& input, MemoryFileSystem& files, RecordingOutput& outpu
 
 tallowmere::fakes::ExtractionOutcome Run(const Input& input, unsigned in_flight) {
   // Title offers every few positions, wherever the reads end.
-  return tallowmere::fakes::RecordExtraction(input.archive, input.window,
-                                             {in_flight, 0, 2 * in_flight}, 5 + input.window % 11,
-                                             [&](MemoryFileSystem& files, RecordingOutput& output) {
-                                               Arrange(input, files, output);
-                                             });
+  return tallowmere::fakes::RecordExtraction(
+      input.archive, input.window, {in_flight, 0, 2 * in_flight}, 5 + input.window % 11,
+      [&](MemoryFileSystem& files, RecordingOutput& output) { Arrange(input, files, output); });
 }
 
 }  // namespace

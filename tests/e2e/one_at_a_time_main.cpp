@@ -2,7 +2,7 @@
 // on: what the end-to-end tests hold the waves written at once to, under
 // faults of the real system.
 
-#include "tallowmere/run_driver.h"
+#include "tallowmere/cli/run_driver.h"
 #include "tallowmere/system/platform.h"
 
 int main(int argc, char** argv) {

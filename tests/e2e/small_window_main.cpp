@@ -3,7 +3,7 @@
 // windows, with headers across their edges and waves copied window by window
 // where the kernel does not copy them.
 
-#include "tallowmere/run_driver.h"
+#include "tallowmere/cli/run_driver.h"
 #include "tallowmere/system/platform.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "tallowmere/command_line.h"
+#include "tallowmere/cli/command_line.h"
 
 #include <gtest/gtest.h>
 

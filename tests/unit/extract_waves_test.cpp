@@ -1,4 +1,4 @@
-#include "tallowmere/extract_waves.h"
+#include "tallowmere/write/extract_waves.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "fakes.h"
 #include "support/riff_bytes.h"
-#include "tallowmere/failure.h"
-#include "tallowmere/lines.h"
+#include "tallowmere/failure/failure.h"
+#include "tallowmere/text/lines.h"
 
 namespace tallowmere {
 namespace {
@@ -22,7 +22,7 @@ struct Extraction : fakes::FakeRun {
   using FakeRun::FakeRun;
   ExtractionTotals totals;
 
-  void Run() { totals = ExtractWaves(run, files, clock, console); }
+  void Run() { totals = ExtractWaves(run.archive_path, run.wave_prefix, files, clock, console); }
 };
 
 TEST(ExtractWaves, WritesEachWaveAndReportsItThenTheSummary) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fakes.h"
-#include "tallowmere/extract_waves.h"
-#include "tallowmere/failure.h"
+#include "tallowmere/failure/failure.h"
+#include "tallowmere/write/extract_waves.h"
 
 namespace tallowmere::fakes {
 
@@ -64,7 +64,9 @@ inline ExtractionOutcome RecordExtraction(const std::string& archive, std::size_
     run.archive_path = "a.ras";
     run.wave_prefix = "out/";
     try {
-      outcome.waves = ExtractWaves(run, files, clock, console, writing, title_slice).wave_count;
+      outcome.waves = ExtractWaves(run.archive_path, run.wave_prefix, files, clock, console,
+                                   writing, title_slice)
+                          .wave_count;
       out.Close();
     } catch (const Exception& e) {
       outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());

@@ -1,4 +1,4 @@
-#include "tallowmere/failure.h"
+#include "tallowmere/failure/failure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tallowmere/json_text.h"
+#include "tallowmere/list/json_text.h"
 
 #include <gtest/gtest.h>
 

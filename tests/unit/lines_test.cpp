@@ -1,4 +1,4 @@
-#include "tallowmere/lines.h"
+#include "tallowmere/text/lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tallowmere/list_rows.h"
+#include "tallowmere/list/list_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "tallowmere/list_waves.h"
+#include "tallowmere/list/list_waves.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fakes.h"
-#include "tallowmere/failure.h"
+#include "tallowmere/failure/failure.h"
 #include "wave_chunks.h"
 
 namespace tallowmere {
@@ -43,7 +43,8 @@ struct Listing : fakes::FakeRun {
       output.kind = console::OutputKind::kCharacter;
   }
   std::string List(ListStyle style, const WaveSet& only = {}) {
-    totals = ListWaves(run, only, style, files, clock, console, threads);
+    totals =
+        ListWaves(run.archive_path, run.wave_prefix, only, style, files, clock, console, threads);
     return Output();
   }
 };

@@ -1,4 +1,4 @@
-#include "tallowmere/options.h"
+#include "tallowmere/cli/options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tallowmere/texts.h"
+#include "tallowmere/text/texts.h"
 
 namespace tallowmere {
 namespace {

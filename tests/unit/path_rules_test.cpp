@@ -1,4 +1,4 @@
-#include "tallowmere/path_rules.h"
+#include "tallowmere/cli/path_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tallowmere/system/read_whole.h"
+#include "tallowmere/archive/read_whole.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // order, the coded errors they end in, the directory made or not, the prefix
 // the extraction got, and the exit status of each end.
 
-#include "tallowmere/run_driver.h"
+#include "tallowmere/cli/run_driver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 
 #include "fakes.h"
 #include "support/riff_bytes.h"
-#include "tallowmere/command_line.h"
-#include "tallowmere/lines.h"
+#include "tallowmere/cli/command_line.h"
+#include "tallowmere/text/lines.h"
 
 namespace tallowmere {
 namespace {

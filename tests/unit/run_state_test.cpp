@@ -1,4 +1,4 @@
-#include "tallowmere/run_state.h"
+#include "tallowmere/cli/run_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tallowmere/shown_value.h"
+#include "tallowmere/text/shown_value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "tallowmere/title_throttle.h"
+#include "tallowmere/scan/title_throttle.h"
 
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "tallowmere/lines.h"
+#include "tallowmere/text/lines.h"
 
 namespace tallowmere {
 namespace {

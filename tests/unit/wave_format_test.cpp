@@ -1,4 +1,4 @@
-#include "tallowmere/wave_format.h"
+#include "tallowmere/list/wave_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tallowmere/wave_header.h"
+#include "tallowmere/scan/wave_header.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tallowmere/wave_scanner.h"
+#include "tallowmere/scan/wave_scanner.h"
 
 #include <gtest/gtest.h>
 

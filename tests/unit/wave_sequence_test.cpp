@@ -1,4 +1,4 @@
-#include "tallowmere/wave_sequence.h"
+#include "tallowmere/write/wave_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "extraction_outcome.h"
 #include "fakes.h"
 #include "support/riff_bytes.h"
-#include "tallowmere/extract_waves.h"
-#include "tallowmere/failure.h"
+#include "tallowmere/failure/failure.h"
+#include "tallowmere/write/extract_waves.h"
 
 namespace tallowmere {
 namespace {

@@ -1,4 +1,4 @@
-#include "tallowmere/wave_set.h"
+#include "tallowmere/scan/wave_set.h"
 
 #include <gtest/gtest.h>
 

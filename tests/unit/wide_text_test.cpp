@@ -1,10 +1,10 @@
-#include "tallowmere/system/wide_text.h"
+#include "tallowmere/text/wide_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "tallowmere/command_line.h"
+#include "tallowmere/cli/command_line.h"
 
 namespace tallowmere {
 namespace {

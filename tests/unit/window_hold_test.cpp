@@ -1,7 +1,7 @@
 // The end of a run in a console window that goes with the process: when it
 // waits for a key, and what the run has written by then.
 
-#include "tallowmere/window_hold.h"
+#include "tallowmere/cli/window_hold.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "fakes.h"
 #include "support/riff_bytes.h"
-#include "tallowmere/run_driver.h"
+#include "tallowmere/cli/run_driver.h"
 
 namespace tallowmere {
 namespace {

@@ -12,13 +12,13 @@
 
 #include "tallowmere/archive/archive_file.h"
 #include "tallowmere/archive/archive_reader.h"
+#include "tallowmere/archive/memory_archive.h"
+#include "tallowmere/archive/read_whole.h"
 #include "tallowmere/platform/fd_posix.h"
 #include "tallowmere/platform/files_posix.h"
 #include "tallowmere/platform/kernel_copy_posix.h"
 #include "tallowmere/platform/process_posix.h"
 #include "tallowmere/platform/wave_file_posix.h"
-#include "tallowmere/system/memory_archive.h"
-#include "tallowmere/system/read_whole.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -55,8 +55,7 @@ class PosixArchiveFile : public ArchiveFile {
   // that starts on a block: btrfs and XFS share its blocks instead of copying
   // them ("The copy for each range" in bench/README.md). Only into a wave
   // file of this system, on the archive's own file system.
-  CopiedInSystem CopyInSystem(WaveFile& wave, std::uint64_t offset,
-                              std::uint64_t length) override {
+  CopiedInSystem CopyInSystem(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override {
     auto* file = dynamic_cast<PosixWaveFile*>(&wave);
     const bool through_memory = offset % kBlockBytes != 0 && fits_before_write_back_;
     if (file == nullptr || !kernel_copy_ || kernel_copy_refused_ || through_memory ||

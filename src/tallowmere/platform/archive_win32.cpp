@@ -7,13 +7,13 @@
 
 #include "tallowmere/archive/archive_file.h"
 #include "tallowmere/archive/archive_reader.h"
+#include "tallowmere/archive/memory_archive.h"
+#include "tallowmere/archive/read_whole.h"
 #include "tallowmere/platform/files_win32.h"
 #include "tallowmere/platform/process_win32.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/wave_file_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
-#include "tallowmere/system/memory_archive.h"
-#include "tallowmere/system/read_whole.h"
 
 namespace tallowmere::win32 {
 namespace {

@@ -9,7 +9,7 @@
 #include "_console/centering.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
-#include "tallowmere/system/wide_text.h"
+#include "tallowmere/text/wide_text.h"
 
 namespace tallowmere::win32 {
 namespace {

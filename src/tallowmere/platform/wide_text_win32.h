@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tallowmere/system/wide_text.h"
+#include "tallowmere/text/wide_text.h"
 
 namespace tallowmere::win32 {
 

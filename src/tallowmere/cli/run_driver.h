@@ -1,0 +1,32 @@
+#ifndef TALLOWMERE_CLI_RUN_DRIVER_H_
+#define TALLOWMERE_CLI_RUN_DRIVER_H_
+
+#include <string>
+#include <vector>
+
+#include "_console/console_ops.h"
+#include "tallowmere/cli/path_rules.h"
+#include "tallowmere/system/clock.h"
+#include "tallowmere/system/file_system.h"
+#include "tallowmere/system/platform.h"
+#include "tallowmere/write/wave_sequence.h"
+
+namespace tallowmere {
+
+/// The tool's run on `args`, the arguments after the program's name: console
+/// set-up, banner, then the usage screen, a coded error or the extraction.
+/// Returns the exit status of these ends (2 after a coded error, 0 otherwise);
+/// any other failure is raised to the caller. Waves are written as `writing`
+/// says.
+int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
+            Clock& clock, console::Console& console, const WaveWriting& writing = {});
+
+/// The whole process: the run, with every failure it raises ending in the fatal
+/// report, its waves written as `writing` says on the platform's threads,
+/// then, in a window that closes with the process, a key awaited. Returns the
+/// exit status.
+int RunProcess(Platform& platform, WaveWriting writing = {});
+
+}  // namespace tallowmere
+
+#endif  // TALLOWMERE_CLI_RUN_DRIVER_H_

@@ -1,0 +1,254 @@
+#include "tallowmere/write/wave_sequence.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "tallowmere/failure/failure.h"
+#include "tallowmere/text/lines.h"
+#include "tallowmere/text/shown_value.h"
+
+namespace tallowmere {
+namespace {
+
+[[noreturn]] void RaiseCopyFailure(CopyOutcome outcome, const std::string& path) {
+  switch (outcome) {
+    case CopyOutcome::kCannotCreate:
+      RaiseFCreateError(path);
+    case CopyOutcome::kReadFailed:
+      RaiseReadError();
+    case CopyOutcome::kCutShort:
+      RaiseArchiveCutShort();
+    case CopyOutcome::kCopied:
+    case CopyOutcome::kWriteFailed:
+      break;
+  }
+  RaiseWriteError();
+}
+
+}  // namespace
+
+WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Console& console,
+                           TitleThrottle& title, const WaveWriting& writing)
+    : archive_(archive),
+      prefix_(std::move(prefix)),
+      console_(console),
+      title_(title),
+      output_(writing.output),
+      in_place_bytes_(writing.in_place_bytes),
+      room_to_spare_(writing.room_to_spare) {
+  if (writing.waves_in_flight <= 1)
+    return;
+  writers_.emplace(writing.waves_in_flight,
+                   writing.threads != nullptr ? *writing.threads : plain_threads_);
+  // Without a thread to write on, the run goes on one wave at a time.
+  if (writers_->Threads() == 0) {
+    writers_.reset();
+    return;
+  }
+  most_pending_ = std::max(writers_->Threads(), writing.waves_found_ahead);
+  // Standard output on the disk the waves written ahead fill: they give
+  // their room back, as the one-at-a-time run had not taken it yet.
+  if (output_ != nullptr)
+    output_->AskForRoom(this);
+}
+
+WaveSequence::~WaveSequence() {
+  if (writers_ && output_ != nullptr)
+    output_->AskForRoom(nullptr);
+}
+
+void WaveSequence::Found(std::uint64_t number, std::uint64_t offset, std::uint64_t length,
+                         std::uint64_t title_position) {
+  auto wave = std::make_unique<Pending>();
+  wave->number = number;
+  wave->path = prefix_ + WaveFileName(wave->number);
+  wave->offset = offset;
+  wave->length = length;
+  wave->title_position = title_position;
+  pending_.push_back(std::move(wave));
+  if (pending_.size() == 1)
+    Announce(*pending_.front());
+  while (pending_.size() > most_pending_)
+    ReportOldest();
+  HandOutWaiting();
+  if (!pending_.empty() && !pending_.front()->ticket)
+    ReportOldest();
+}
+
+void WaveSequence::ScanPassed(std::uint64_t position) {
+  if (pending_.empty())
+    title_.ShowWhenDue(position);
+  else
+    pending_.back()->passed_after.push_back(position);
+}
+
+void WaveSequence::ReportWritten() {
+  while (!pending_.empty() && pending_.front()->ticket && writers_->Done(*pending_.front()->ticket))
+    ReportOldest();
+}
+
+void WaveSequence::Finish() {
+  while (!pending_.empty())
+    ReportOldest();
+}
+
+void WaveSequence::Announce(Pending& wave) {
+  title_.Show(wave.title_position);
+  console_.out.WriteText(WritingWaveLine(Shown(console_.host, prefix_), wave.number));
+}
+
+// `wave` is the oldest now: a writer's file takes its name, so that it stands
+// in the folder while it is written, as the one-at-a-time run's does.
+void WaveSequence::TakeTurn(Pending& wave) {
+  if (!wave.file)
+    return;
+  if (wave.file->Name(wave.path)) {
+    wave.named = true;
+    return;
+  }
+  // Its name is taken, or the folder refuses it, or has no room for it while
+  // the waves written ahead hold theirs: every file without a name goes, this
+  // one too, leaving nothing and giving its room back, and the wave is
+  // written at its name alone, as one at a time writes it.
+  DropWrittenAhead();
+  wave.alone = true;
+}
+
+// Hands every wave not yet written to the writers, oldest first, each into a
+// file without a name, which the oldest takes at once. Out of memory for
+// that, a wave waits for its turn: the one-at-a-time run would not have asked
+// for that memory, and meets its own failure there.
+void WaveSequence::HandOutWaiting() {
+  if (!writers_)
+    return;
+  for (const std::unique_ptr<Pending>& wave : pending_) {
+    if (wave->alone)
+      return;
+    if (wave->ticket)
+      continue;
+    try {
+      if (!HandOut(*wave, wave == pending_.front()))
+        return;
+    } catch (const std::bad_alloc&) {
+      wave->file.reset();
+      return;
+    }
+  }
+}
+
+// False when the wave waits for its turn, and the younger ones with it: the
+// oldest is then written at once on the scan's thread.
+bool WaveSequence::HandOut(Pending& wave, bool oldest) {
+  // Handing so short a wave to another thread costs about what writing it
+  // does (bench/README.md, small waves).
+  if (!write_ahead_ || (oldest && wave.length <= in_place_bytes_))
+    return false;
+  wave.file = archive_.CreateWave(wave.path, WaveOpen::kUnnamed);
+  if (!wave.file) {
+    // No file without a name to be had here (the system, the file system or
+    // the folder has none): from here on, each wave is written at its turn,
+    // at its name, one at a time.
+    write_ahead_ = false;
+    return false;
+  }
+  if (!RoomToWriteAhead(wave)) {
+    wave.file.reset();
+    return false;
+  }
+  if (oldest) {
+    // Named before a byte is written, so that its name takes its room before
+    // its bytes do, as one at a time's does.
+    TakeTurn(wave);
+    if (wave.alone)
+      return false;
+  }
+  wave.written_with_older = !oldest;
+  wave.ticket = writers_->Start(
+      [this, &wave] { return archive_.CopyWave(*wave.file, wave.offset, wave.length); });
+  return true;
+}
+
+// Whether the disk of `wave`'s file has room for it, for every wave in flight
+// (counted whole, written or not) and WaveWriting::room_to_spare besides.
+bool WaveSequence::RoomToWriteAhead(const Pending& wave) const {
+  const std::optional<std::uint64_t> room = wave.file->RoomLeft();
+  if (!room)
+    return true;
+  std::uint64_t needed = room_to_spare_ + wave.length;
+  for (const std::unique_ptr<Pending>& other : pending_) {
+    if (other->ticket)
+      needed += other->length;
+  }
+  return *room >= needed;
+}
+
+// The oldest wave is done with (written, or its failure raised) before
+// anything is printed, so that a failure to print leaves its file as the
+// one-at-a-time run leaves it. The next oldest that no writer took is written
+// and reported too, at once.
+void WaveSequence::ReportOldest() {
+  do {
+    ReportFront();
+  } while (!pending_.empty() && !pending_.front()->ticket);
+}
+
+void WaveSequence::ReportFront() {
+  const std::unique_ptr<Pending> wave = std::move(pending_.front());
+  pending_.pop_front();
+  const CopyOutcome outcome = CompleteOldest(*wave);
+  if (outcome != CopyOutcome::kCopied)
+    RaiseCopyFailure(outcome, wave->path);
+  console_.out.WriteLine(WaveDoneLine(wave->length));
+  ++wave_count_;
+  total_bytes_ += wave->length;
+  for (const std::uint64_t position : wave->passed_after)
+    title_.ShowWhenDue(position);
+  if (!pending_.empty()) {
+    Announce(*pending_.front());
+    TakeTurn(*pending_.front());
+  }
+  HandOutWaiting();
+}
+
+// Writes `wave`, no longer among the pending ones, to its end or to the
+// failure the one-at-a-time run meets. A wave no writer took is written here,
+// at its name, as one at a time writes it.
+CopyOutcome WaveSequence::CompleteOldest(Pending& wave) {
+  std::optional<CopyOutcome> outcome;
+  if (wave.ticket)
+    outcome = writers_->Wait(*wave.ticket);
+  wave.ticket.reset();
+  if (outcome == CopyOutcome::kCopied)
+    wave.file->CloseUnderName();
+  wave.file.reset();
+  if (outcome == CopyOutcome::kCopied)
+    return *outcome;
+  // A failure met alone is the one-at-a-time run's. One met beside other
+  // waves may be theirs (a full disk they shared), and a writer that raised
+  // told nothing: the wave is written again alone, here, where a failure is
+  // raised as one at a time raises it.
+  const bool dropped = DropWrittenAhead();
+  if (outcome && !wave.written_with_older && !dropped)
+    return *outcome;
+  return archive_.WriteWave(wave.path, wave.offset, wave.length);
+}
+
+// Drops the waves written ahead of their turn that have no name yet: their
+// writers are waited for and their files closed, so that the room they held
+// comes back. They are handed out again later. True when there was one.
+bool WaveSequence::DropWrittenAhead() {
+  bool dropped = false;
+  for (const std::unique_ptr<Pending>& wave : pending_) {
+    if (!wave->file || wave->named)
+      continue;
+    if (wave->ticket)
+      writers_->Wait(*wave->ticket);
+    wave->ticket.reset();
+    wave->file.reset();
+    dropped = true;
+  }
+  return dropped;
+}
+
+}  // namespace tallowmere
