@@ -1,25 +1,26 @@
 #!/usr/bin/env python3
-"""The Windows build under Wine on a small disk that it shares with its log:
-for every size of the disk, a run that writes waves ahead of their turn shows
-and leaves what the same build writing one wave at a time does (the exit
-status, the log byte for byte, the waves in the folder, and no other file).
-The disk is a tmpfs of its own per run, so it needs root; without it, or
-without Wine, the test is skipped.
+"""The Windows build under Wine, under faults made from the host's side, which
+the tests under Wine cannot make: the Wine process killed (SIGKILL) at several
+moments, and a small disk shared with the log. Each is held to the same build
+writing one wave at a time. The disk is a tmpfs of its own per run, so that
+test needs root; without it, or without Wine, it is skipped.
 
-usage: full_disk_win32_test.py --wine WINE --tool TALLOWMERE_EXE
-                               --one-at-a-time ONE_AT_A_TIME_EXE [unittest names...]
+usage: host_faults_win32_test.py --wine WINE --tool TALLOWMERE_EXE
+                                 --one-at-a-time ONE_AT_A_TIME_EXE [unittest names...]
 """
 
 import argparse
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
-from typing import Dict, List, NamedTuple, Optional
+from typing import Dict, List, NamedTuple, Tuple
 
 # Keeps the source tree free of __pycache__ folders.
 sys.dont_write_bytecode = True
@@ -111,6 +112,68 @@ class SmallDiskSharedWithTheLogTest(unittest.TestCase):
                 wrote_all = wrote_all or ahead.status == 0
         self.assertTrue(log_cut, "the disk never ran full for the log")
         self.assertTrue(wrote_all, "no run wrote every wave, where the disk had room for all")
+
+
+def waves_in_order(folder: str, waves: List[bytes]) -> Tuple[int, str]:
+    """What one wave at a time can leave at any moment: waves 1..K whole and
+    at most the next begun, nothing else. (K, "") or (-1, why)."""
+    names = sorted(os.listdir(folder))
+    for number in range(1, len(names) + 1):
+        name = f"wave{number}.wav"
+        if name not in names or number > len(waves):
+            return -1, f"the folder holds {names}"
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        if data != waves[number - 1]:
+            if number < len(names) or not waves[number - 1].startswith(data):
+                return -1, f"{name} ({len(data)} bytes) is neither whole nor begun"
+            return number - 1, ""
+    return len(names), ""
+
+
+def hidden_files(folder: str) -> List[str]:
+    return [name for name in os.listdir(folder) if name.startswith("~tallowmere-")]
+
+
+class KilledTest(unittest.TestCase):
+    """SIGKILL of the Wine process, as the host's `kill -9` sends it: Wine's
+    server closes the process's handles, and with them go the hidden files of
+    the waves written ahead."""
+
+    def test_sigkill_at_several_moments_leaves_the_waves_in_order(self):
+        with tempfile.TemporaryDirectory(prefix="tallowmere-killed-") as folder:
+            waves = [wave_of(96 << 20, b"a")] + [wave_of((1 << 20) + 12, bytes([ord("b") + i]))
+                                                for i in range(3)]
+            with open(os.path.join(folder, "k.ras"), "wb") as f:
+                for wave in waves:
+                    f.write(b"junk" + wave)
+            out = os.path.join(folder, "out")
+            for tool in (TOOL, ONE_AT_A_TIME):
+                seen_ahead = False
+                cut = False
+                for delay in (0.3, 0.5, 0.8, 1.2, 2.0):
+                    with self.subTest(tool=tool, delay=delay):
+                        shutil.rmtree(out, ignore_errors=True)
+                        os.makedirs(out)
+                        run = subprocess.Popen([WINE, tool, "k.ras", "out"], cwd=folder,
+                                               stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL,
+                                               env=dict(os.environ, WINEDEBUG="-all"))
+                        until = time.monotonic() + delay
+                        while time.monotonic() < until and run.poll() is None:
+                            seen_ahead = seen_ahead or bool(hidden_files(out))
+                        run.send_signal(signal.SIGKILL)
+                        run.wait()
+                        # Wine's server closes the dead process's handles on
+                        # its own time.
+                        until = time.monotonic() + 10
+                        while hidden_files(out) and time.monotonic() < until:
+                            time.sleep(0.05)
+                        whole, why = waves_in_order(out, waves)
+                        self.assertGreaterEqual(whole, 0, why)
+                        cut = cut or whole < len(waves)
+                self.assertTrue(cut, f"{tool}: no kill came before the last wave was whole")
+                self.assertEqual(seen_ahead, tool == TOOL, f"{tool}: hidden files seen")
 
 
 def main() -> int:
