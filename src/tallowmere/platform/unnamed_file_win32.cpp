@@ -106,7 +106,9 @@ KernelHandle OpenUnnamedBeside(const std::string& path) {
 // (Windows 10 1809), which Wine 8 does not have (kernelbase gives
 // ERROR_INVALID_PARAMETER, ntdll STATUS_NOT_IMPLEMENTED); the link is made by
 // the handle, so the name it links is the file written, whatever happens to
-// the hidden name meanwhile.
+// the hidden name meanwhile. The file systems' model ([MS-FSA], closing an
+// open) deletes only the link that the marked handle was opened by, and
+// refuses a new link only once that one is deleted, which is at the close.
 Naming NameUnnamed(const KernelHandle& file, const std::string& path) {
   const std::wstring target = NtPathOf(path);
   if (target.empty() || !Unhide(file)) {
