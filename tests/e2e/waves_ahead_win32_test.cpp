@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "tallowmere/platform/scoped_handle_win32.h"
 
 namespace e2e {
 namespace {
@@ -85,8 +86,8 @@ int WavesInOrder(const fs::path& folder, const Archive& archive, std::string* wh
 bool HoldsAHiddenFile(const fs::path& folder) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    if ((::GetFileAttributesW(entry.path().c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0 &&
-        ::GetFileAttributesW(entry.path().c_str()) != INVALID_FILE_ATTRIBUTES)
+    const DWORD attributes = ::GetFileAttributesW(entry.path().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0)
       return true;
   }
   return false;
@@ -100,12 +101,10 @@ bool WatchThenTerminate(long process_id, std::chrono::milliseconds delay, const 
   do {
     seen = seen || HoldsAHiddenFile(folder);
   } while (std::chrono::steady_clock::now() < until);
-  const HANDLE process =
-      ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(process_id));
-  if (process != nullptr) {
-    ::TerminateProcess(process, 1);
-    ::CloseHandle(process);
-  }
+  const tallowmere::win32::KernelHandle process(
+      ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(process_id)));
+  if (process.valid())
+    ::TerminateProcess(process.get(), 1);
   return seen;
 }
 
@@ -129,9 +128,9 @@ TEST(Win32WavesAhead, TerminatingTheProcessLeavesTheNamedWavesInOrder) {
       options.cwd = dir.path();
       options.args = {"s.ras", "out"};
       options.on_start = [&](long process_id) {
-        seen_ahead = WatchThenTerminate(process_id, std::chrono::milliseconds(delay_ms),
-                                        dir / "out") ||
-                     seen_ahead;
+        seen_ahead =
+            WatchThenTerminate(process_id, std::chrono::milliseconds(delay_ms), dir / "out") ||
+            seen_ahead;
       };
       const ToolRun run = RunTool(options);
       SCOPED_TRACE(tool.string() + " ended after " + std::to_string(delay_ms) + " ms");

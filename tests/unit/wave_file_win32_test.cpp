@@ -1,3 +1,5 @@
+#include "tallowmere/platform/wave_file_win32.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,10 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "tallowmere/platform/unnamed_file_win32.h"
-#include "tallowmere/platform/wave_file_win32.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
+#include "tallowmere/platform/unnamed_file_win32.h"
 
 namespace tallowmere::win32 {
 namespace {
@@ -105,8 +106,8 @@ TEST(Win32UnnamedWave, TellsTheRoomOfItsFolder) {
   const std::optional<std::uint64_t> room = wave->RoomLeft();
   ASSERT_TRUE(room.has_value());
   // Others write to that disk too: the two asks are close, not equal.
-  const std::uint64_t apart = std::max(*room, available.QuadPart) -
-                              std::min(*room, available.QuadPart);
+  const std::uint64_t apart =
+      std::max(*room, available.QuadPart) - std::min(*room, available.QuadPart);
   EXPECT_LT(apart, std::uint64_t{256} << 20);
 }
 

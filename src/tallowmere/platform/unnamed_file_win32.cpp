@@ -59,10 +59,21 @@ std::wstring NtPathOf(const std::string& path) {
 }
 
 // The hidden attribute belongs to the file, not to one of its names: it goes
-// before the file gets the wave's name, while a stop still removes it.
+// before the file gets the wave's name, while a stop still removes it. The
+// others stay as the system gave them (the archive bit of a new file).
 bool Unhide(const KernelHandle& file) {
-  FILE_BASIC_INFO basic = {};  // times of 0 stay as they are
-  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  FILE_BASIC_INFO basic = {};
+  if (!::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic))
+    return false;
+  // Times of 0 are left as they are: a time given here would no longer move
+  // with the writes still to come.
+  basic.CreationTime.QuadPart = 0;
+  basic.LastAccessTime.QuadPart = 0;
+  basic.LastWriteTime.QuadPart = 0;
+  basic.ChangeTime.QuadPart = 0;
+  basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+  if (basic.FileAttributes == 0)
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   return ::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
@@ -123,9 +134,8 @@ Naming NameUnnamed(const KernelHandle& file, const std::string& path) {
   link->FileNameLength = static_cast<ULONG>(name_bytes);
   std::memcpy(link->FileName, target.data(), name_bytes);
   IO_STATUS_BLOCK status = {};
-  const NTSTATUS result = ::NtSetInformationFile(file.get(), &status, link,
-                                                 static_cast<ULONG>(buffer.size()),
-                                                 FileLinkInformation);
+  const NTSTATUS result = ::NtSetInformationFile(
+      file.get(), &status, link, static_cast<ULONG>(buffer.size()), FileLinkInformation);
   if (NT_SUCCESS(result))
     return Naming::kNamed;
   if (result == kNameCollision)
