@@ -142,7 +142,7 @@ class KilledTest(unittest.TestCase):
 
     def test_sigkill_at_several_moments_leaves_the_waves_in_order(self):
         with tempfile.TemporaryDirectory(prefix="tallowmere-killed-") as folder:
-            waves = [wave_of(96 << 20, b"a")] + [wave_of((1 << 20) + 12, bytes([ord("b") + i]))
+            waves = [wave_of(256 << 20, b"a")] + [wave_of((1 << 20) + 12, bytes([ord("b") + i]))
                                                 for i in range(3)]
             with open(os.path.join(folder, "k.ras"), "wb") as f:
                 for wave in waves:
@@ -151,7 +151,9 @@ class KilledTest(unittest.TestCase):
             for tool in (TOOL, ONE_AT_A_TIME):
                 seen_ahead = False
                 cut = False
-                for delay in (0.3, 0.5, 0.8, 1.2, 2.0):
+                # Wine starts in a tenth of a second with its server running,
+                # in seconds without: the delays cover both.
+                for delay in (0.1, 0.2, 0.4, 0.8, 1.6, 3.2):
                     with self.subTest(tool=tool, delay=delay):
                         shutil.rmtree(out, ignore_errors=True)
                         os.makedirs(out)
