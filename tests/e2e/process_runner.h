@@ -46,7 +46,7 @@ struct RunOptions {
   std::filesystem::path control_group;
   /// Called once the tool's own program is running, before the runner waits
   /// for its end. With kHeldPipe, a tool that prints more than a page waits
-  /// meanwhile. It is given the tool's process id. POSIX only.
+  /// meanwhile (POSIX only). It is given the tool's process id.
   std::function<void(long process_id)> on_start;
   /// A tool still running after this long is killed: it hung.
   std::chrono::seconds time_limit{120};

@@ -123,6 +123,8 @@ std::optional<DWORD> RunToEnd(const RunOptions& options, HANDLE std_output, HAND
                              std::to_string(::GetLastError()));
   const Handle process_handle(process.hProcess);
   const Handle thread_handle(process.hThread);
+  if (options.on_start)
+    options.on_start(static_cast<long>(process.dwProcessId));
   const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(options.time_limit);
   if (::WaitForSingleObject(process.hProcess, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) {
     ::TerminateProcess(process.hProcess, 1);
@@ -145,8 +147,8 @@ ToolRun RunTool(const RunOptions& options) {
     throw std::logic_error("memory_limit is not available on Windows");
   if (options.data_limit > 0 || !options.control_group.empty())
     throw std::logic_error("data_limit and control_group are not available on Windows");
-  if (options.on_start || options.stdout_mode == StdoutMode::kHeldPipe)
-    throw std::logic_error("on_start and kHeldPipe are not available on Windows");
+  if (options.stdout_mode == StdoutMode::kHeldPipe)
+    throw std::logic_error("kHeldPipe is not available on Windows");
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string stem = "tallowmere-e2e-" + std::to_string(::GetCurrentProcessId());
   const std::filesystem::path out_path = dir / (stem + ".out");

@@ -200,6 +200,57 @@ class InterruptedExtractionTest(WineConsoleTest):
             self.assertTrue(pane.state().cursor_visible, "cursor left hidden")
 
 
+def wave_of(length: int, fill: bytes) -> bytes:
+    return b"RIFF" + struct.pack("<I", length - 8) + b"WAVE" + fill * (length - 12)
+
+
+def waves_in_order(folder: str, waves: List[bytes]) -> Tuple[int, str]:
+    """What one wave at a time can leave at any moment: waves 1..K whole and
+    at most the next begun, nothing else. (K, "") or (-1, why)."""
+    names = sorted(os.listdir(folder))
+    for number in range(1, len(names) + 1):
+        name = f"wave{number}.wav"
+        if name not in names or number > len(waves):
+            return -1, f"the folder holds {names}"
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        if data != waves[number - 1]:
+            if number < len(names) or not waves[number - 1].startswith(data):
+                return -1, f"{name} ({len(data)} bytes) is neither whole nor begun"
+            return number - 1, ""
+    return len(names), ""
+
+
+class InterruptedWavesAheadTest(WineConsoleTest):
+    def test_ctrl_c_while_waves_are_written_ahead_leaves_them_in_order(self):
+        """Ctrl+C while the long first wave is written and the short ones
+        after it are written ahead, in hidden files of their own: the folder
+        holds waves 1..K whole, at most the next begun, and no hidden file."""
+        waves = [wave_of(256 << 20, b"a")] + [wave_of((1 << 20) + 12, bytes([ord("b") + i]))
+                                             for i in range(3)]
+        with open(os.path.join(self.workdir, "w.ras"), "wb") as f:
+            for wave in waves:
+                f.write(b"junk" + wave)
+        out = os.path.join(self.workdir, "out")
+        os.mkdir(out)
+
+        def written_ahead():
+            return any(name.startswith("~tallowmere-") for name in os.listdir(out))
+
+        with TmuxServer(TMUX, self.workdir, HEIGHT) as server:
+            pane = server.start_tool(TOOL, ["w.ras", "out"], cwd=self.workdir)
+            wait_until(lambda: written_ahead() or pane.ended_status() is not None,
+                       "a wave written ahead", lambda: screen_text(pane.rows()), START_SECONDS)
+            self.assertIsNone(pane.ended_status(), "the run ended before a wave went ahead")
+            pane.send_keys("C-c")
+            pane.wait_for_end(60)
+            self.assertNotIn("Total ", screen_text(pane.rows()),
+                             "the extraction ran to its end, so the key proved nothing")
+        whole, why = waves_in_order(out, waves)
+        self.assertGreaterEqual(whole, 0, why)
+        self.assertLess(whole, len(waves))
+
+
 class NamesOutsideTheCodePageTest(WineConsoleTest):
     def test_names_found_written_and_shown_as_typed(self):
         """Cyrillic, CJK and accented names are found, written and shown as

@@ -65,11 +65,22 @@ std::string AnsiBytes(std::wstring_view wide) {
   return bytes;
 }
 
-std::uint32_t WriteBytes(HANDLE handle, std::string_view bytes) {
-  const IoResult written = WriteAll(handle, std::as_bytes(std::span(bytes)));
-  if (written.error != 0)
-    return written.error;
-  return written.bytes < bytes.size() ? kDiskFullInOutError : 0;
+bool OutOfRoom(const IoResult& written) {
+  return written.error == ERROR_DISK_FULL || written.error == ERROR_HANDLE_DISK_FULL ||
+         written.error == 0;
+}
+
+// A write that found no room (a full disk, a quota) goes on where it stopped
+// once `giver` has made some, as the POSIX build's does on ENOSPC.
+std::uint32_t WriteBytes(HANDLE handle, std::string_view bytes, RoomGiver* giver) {
+  for (;;) {
+    const IoResult written = WriteAll(handle, std::as_bytes(std::span(bytes)));
+    bytes.remove_prefix(written.bytes);
+    if (bytes.empty() && written.error == 0)
+      return 0;
+    if (!OutOfRoom(written) || giver == nullptr || !giver->GiveRoomBack())
+      return written.error != 0 ? written.error : kDiskFullInOutError;
+  }
 }
 
 std::uint32_t WriteToConsole(HANDLE handle, std::wstring_view text) {
@@ -167,7 +178,7 @@ std::uint32_t Win32StdOutput::Write(std::string_view bytes) {
   text.resize(complete);
   const std::wstring wide = Wide(text);
   const std::uint32_t error =
-      console_ ? WriteToConsole(handle_, wide) : WriteBytes(handle_, AnsiBytes(wide));
+      console_ ? WriteToConsole(handle_, wide) : WriteBytes(handle_, AnsiBytes(wide), room_giver_);
   if (error != 0)
     held_.clear();  // the rest of the statement is dropped with the failed write
   return error;

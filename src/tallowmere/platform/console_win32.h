@@ -45,9 +45,11 @@ class Win32StdOutput : public StandardOutput {
   explicit Win32StdOutput(bool error_stream = false) : error_stream_(error_stream) {}
   console::OutputKind Open() override;
   std::uint32_t Write(std::string_view bytes) override;
+  void AskForRoom(RoomGiver* giver) override { room_giver_ = giver; }
 
  private:
   bool error_stream_;
+  RoomGiver* room_giver_ = nullptr;
   // The handle the stream opened on; it is the process's, never closed here.
   void* handle_ = nullptr;
   bool console_ = false;

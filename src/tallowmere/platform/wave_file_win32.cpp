@@ -2,10 +2,14 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "tallowmere/platform/files_win32.h"
 #include "tallowmere/platform/scoped_handle_win32.h"
+#include "tallowmere/platform/unnamed_file_win32.h"
 #include "tallowmere/platform/wide_text_win32.h"
 
 namespace tallowmere::win32 {
@@ -84,30 +88,48 @@ KernelHandle OpenWaveForWriting(const std::string& path,
 
 class Win32WaveFile : public WaveFile {
  public:
-  explicit Win32WaveFile(KernelHandle file) : file_(std::move(file)) {}
+  Win32WaveFile(KernelHandle file, std::string folder, bool unnamed)
+      : file_(std::move(file)), folder_(std::move(folder)), unnamed_(unnamed) {}
 
   // A call that moves nothing is a failure, as on a full disk.
   bool WriteAll(std::span<const std::byte> bytes) override {
     return win32::WriteAll(file_.get(), bytes).bytes == bytes.size();
   }
 
+  // The file is unshared, so nobody else can have it open meanwhile; its
+  // hidden name goes when the object closes the handle, and the wave's stays.
+  bool Name(const std::string& path) override {
+    return unnamed_ && NameUnnamed(file_, path) == Naming::kNamed;
+  }
+
+  // The counterpart of fstatvfs: what the folder's volume gives this user.
+  std::optional<std::uint64_t> RoomLeft() const override {
+    ULARGE_INTEGER available = {};
+    const std::wstring folder = Wide(folder_);
+    if (!::GetDiskFreeSpaceExW(folder.empty() ? nullptr : folder.c_str(), &available, nullptr,
+                               nullptr))
+      return std::nullopt;
+    return available.QuadPart;
+  }
+
  private:
   KernelHandle file_;
+  std::string folder_;
+  bool unnamed_;
 };
 
 }  // namespace
 
 std::unique_ptr<WaveFile> CreateWave(const std::string& path,
                                      const std::optional<FileIdentity>& archive, WaveOpen open) {
-  // A file without a name to be given one at its turn, as the waves written
-  // ahead need, is not to be had: each wave is written at its name, one at a
-  // time.
-  if (open == WaveOpen::kUnnamed)
-    return nullptr;
-  KernelHandle file = OpenWaveForWriting(path, archive);
+  const bool unnamed = open == WaveOpen::kUnnamed;
+  // Null for WaveOpen::kUnnamed where the folder refuses the hidden file or
+  // has refused to name one: each wave is then written at its turn, at its
+  // name, one at a time.
+  KernelHandle file = unnamed ? OpenUnnamedBeside(path) : OpenWaveForWriting(path, archive);
   if (!file.valid())
     return nullptr;
-  return std::make_unique<Win32WaveFile>(std::move(file));
+  return std::make_unique<Win32WaveFile>(std::move(file), FolderPrefixOf(path), unnamed);
 }
 
 }  // namespace tallowmere::win32
