@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
   }
   const std::vector<WaveRange> waves = ReadManifest(argv[1]);
   // Without --window, the window the tool itself opens the archive with.
-  const std::size_t window_bytes =
-      window ? static_cast<std::size_t>(*window) : tallowmere::PlatformOptions{}.window_bytes;
+  const std::size_t longest_read =
+      window ? static_cast<std::size_t>(*window) : tallowmere::PlatformOptions{}.longest_read;
   tallowmere::OpenedArchive opened =
-      tallowmere::posix::OpenArchive(argv[2], window_bytes,
+      tallowmere::posix::OpenArchive(argv[2], longest_read,
                                      window ? tallowmere::posix::KernelCopy::kNever
                                             : tallowmere::posix::KernelCopy::kWhereTheSystemCan);
   if (!opened.archive) {

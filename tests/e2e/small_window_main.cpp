@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   tallowmere::PlatformOptions options;
-  options.window_bytes = 64;
+  options.longest_read = 64;
   const std::unique_ptr<tallowmere::Platform> platform =
       tallowmere::CreatePlatform(argc, argv, options);
   return tallowmere::RunProcess(*platform);

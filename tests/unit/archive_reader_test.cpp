@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fakes.h"
-#include "tallowmere/archive/prefetch_thread.h"
 #include "support/riff_bytes.h"
+#include "tallowmere/archive/prefetch_thread.h"
 
 namespace tallowmere {
 namespace {
@@ -71,8 +71,8 @@ class SystemCopyingFile : public fakes::StringFile {
 // its chunks read ahead on a thread once ReadAhead is called.
 class Source {
  public:
-  Source(std::string bytes, std::size_t window_bytes)
-      : Source(std::make_unique<SystemCopyingFile>(std::move(bytes)), window_bytes) {}
+  Source(std::string bytes, std::size_t longest_read)
+      : Source(std::make_unique<SystemCopyingFile>(std::move(bytes)), longest_read) {}
 
   SystemCopyingFile& file;
   ArchiveReader reader;
@@ -80,9 +80,9 @@ class Source {
   void ReadAhead() { prefetch = std::make_unique<PrefetchThread>(reader.Chunks(), threads); }
 
  private:
-  Source(std::unique_ptr<SystemCopyingFile> owned, std::size_t window_bytes)
+  Source(std::unique_ptr<SystemCopyingFile> owned, std::size_t longest_read)
       : file(*owned),
-        reader(std::move(owned), file.bytes().size(), std::nullopt, window_bytes, {}) {}
+        reader(std::move(owned), file.bytes().size(), std::nullopt, longest_read, {}) {}
 
   PlainThreads threads;
   std::unique_ptr<PrefetchThread> prefetch;
@@ -233,8 +233,7 @@ TEST_P(ReadAheadTest, ShowsTheBytesAsAskedFor) {
 
 // Where the scan meets a failing byte or a cut: the offset it asked for and
 // how the view ended.
-std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut,
-                                                        bool read_ahead) {
+std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut, bool read_ahead) {
   const std::string archive = Numbered(200);
   Source source(archive, kWindow);
   if (cut) {

@@ -157,7 +157,7 @@ TEST(ExtractWaves, SameWavesThroughAnyWindow) {
   for (std::size_t window :
        {std::size_t{12}, std::size_t{13}, std::size_t{100}, std::size_t{4096}, archive.size()}) {
     Extraction run(archive, "");
-    run.files.window_bytes = window;
+    run.files.longest_read = window;
     run.Run();
     ASSERT_EQ(run.totals.wave_count, expected.size()) << "window " << window;
     for (std::size_t i = 0; i < expected.size(); ++i) {

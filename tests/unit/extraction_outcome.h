@@ -39,15 +39,15 @@ inline std::ostream& operator<<(std::ostream& out, const ExtractionOutcome& o) {
 using ArrangeRun = std::function<void(MemoryFileSystem&, RecordingOutput&)>;
 
 /// Extracts `archive`, as the file "a.ras" read through windows of
-/// `window_bytes`, into the folder "out/", writing its waves as `writing` says
+/// `longest_read`, into the folder "out/", writing its waves as `writing` says
 /// and offering the title the position every `title_slice` positions. The clock
 /// ticks at every look; standard output is a console, each statement a write
 /// of its own. `arrange` sets up the rest, and the failures, before the run.
-inline ExtractionOutcome RecordExtraction(const std::string& archive, std::size_t window_bytes,
+inline ExtractionOutcome RecordExtraction(const std::string& archive, std::size_t longest_read,
                                           const WaveWriting& writing, std::uint64_t title_slice,
                                           const ArrangeRun& arrange) {
   MemoryFileSystem files;
-  files.window_bytes = window_bytes;
+  files.longest_read = longest_read;
   files.files["a.ras"] = archive;
   files.directories.insert("out");
   TickingClock clock;

@@ -176,7 +176,7 @@ class MemoryFileSystem : public FileSystem {
   bool directories_can_be_made = true;
   /// Archives are read by the tool's own reader, at most this many bytes at a
   /// time.
-  std::size_t window_bytes = 4096;
+  std::size_t longest_read = 4096;
   OpenFailure open_failure = OpenFailure::kNone;
   /// Set up by a test to make the file of the archive that OpenArchive gives
   /// fail.
@@ -215,7 +215,7 @@ class MemoryFileSystem : public FileSystem {
       arrange_archive(*file);
     const std::uint64_t size = file->bytes().size();
     return {std::make_unique<ArchiveReader>(
-                std::move(file), size, FileIdentity{1, 7}, window_bytes,
+                std::move(file), size, FileIdentity{1, 7}, longest_read,
                 [this](const std::string& wave, const std::optional<FileIdentity>& identity,
                        WaveOpen open) { return CreateWave(wave, identity, open); }),
             OpenFailure::kNone};

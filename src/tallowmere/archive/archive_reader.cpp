@@ -33,12 +33,12 @@ constexpr std::size_t kChunks = 8;
 }  // namespace
 
 ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveFile> file, std::uint64_t size,
-                             std::optional<FileIdentity> identity, std::size_t window_bytes,
+                             std::optional<FileIdentity> identity, std::size_t longest_read,
                              WaveCreator create)
     : file_(std::move(file)),
       size_(size),
       identity_(identity),
-      piece_bytes_(std::min(window_bytes, kPieceBytes)),
+      piece_bytes_(std::min(longest_read, kPieceBytes)),
       create_(std::move(create)),
       cache_(*file_, size, piece_bytes_, kCarriedBytes, kChunks),
       scan_buffer_(kCarriedBytes + piece_bytes_),
@@ -171,7 +171,8 @@ CopyOutcome ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uint64_t offse
     const std::uint64_t step = std::min<std::uint64_t>(length, cache_.ChunkEnd(offset) - offset);
     ChunkCache::Chunk chunk = cache_.Take(offset);
     if (chunk && chunk.Holds(offset, step)) {
-      if (!wave.WriteAll({chunk.data() + (offset - chunk.offset()), static_cast<std::size_t>(step)}))
+      if (!wave.WriteAll(
+              {chunk.data() + (offset - chunk.offset()), static_cast<std::size_t>(step)}))
         outcome = CopyOutcome::kWriteFailed;
     } else {
       chunk.Release();
@@ -180,7 +181,8 @@ CopyOutcome ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uint64_t offse
         // No memory for one more buffer while other waves hold theirs: this
         // wave goes through a small one of its own, slower but the same
         // bytes.
-        own = buffer ? std::span<std::byte>(buffer.get(), piece_bytes_) : std::span<std::byte>(small);
+        own =
+            buffer ? std::span<std::byte>(buffer.get(), piece_bytes_) : std::span<std::byte>(small);
       }
       outcome = CopyThrough(own, wave, offset, step);
     }

@@ -24,13 +24,12 @@ namespace tallowmere {
 /// and read them into buffers of their own where it does not.
 class ArchiveReader : public Archive {
  public:
-  /// Reads are at most `window_bytes` long (at least a RIFF header's 12 bytes).
+  /// Reads are at most `longest_read` long (at least a RIFF header's 12 bytes).
   /// Throws std::bad_alloc when the cache, the scan's buffer and one copy's
   /// cannot be had; waves copied at once take one more buffer each, made when
   /// first needed and kept. Its waves' files come from `create`.
   ArchiveReader(std::unique_ptr<ArchiveFile> file, std::uint64_t size,
-                std::optional<FileIdentity> identity, std::size_t window_bytes,
-                WaveCreator create);
+                std::optional<FileIdentity> identity, std::size_t longest_read, WaveCreator create);
 
   std::uint64_t Size() const override { return size_; }
   std::optional<FileIdentity> Identity() const override { return identity_; }

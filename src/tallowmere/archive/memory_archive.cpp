@@ -6,15 +6,15 @@
 namespace tallowmere {
 
 MemoryArchive::MemoryArchive(std::vector<std::byte> bytes, WaveCreator create,
-                             std::optional<FileIdentity> identity, std::size_t window_bytes)
+                             std::optional<FileIdentity> identity, std::size_t longest_read)
     : bytes_(std::move(bytes)),
       create_(std::move(create)),
       identity_(identity),
-      window_bytes_(window_bytes) {}
+      longest_read_(longest_read) {}
 
 ArchiveView MemoryArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::span<const std::byte> rest = std::span<const std::byte>(bytes_).subspan(offset);
-  return {rest.first(std::min(rest.size(), std::max(at_least, window_bytes_))), ReadOutcome::kRead};
+  return {rest.first(std::min(rest.size(), std::max(at_least, longest_read_))), ReadOutcome::kRead};
 }
 
 CopyOutcome MemoryArchive::CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {

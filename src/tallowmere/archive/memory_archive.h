@@ -15,13 +15,13 @@ namespace tallowmere {
 /// start to end (a pipe, a character device), and the unit tests' archives.
 class MemoryArchive : public Archive {
  public:
-  /// Its waves' files come from `create`. `window_bytes`
+  /// Its waves' files come from `create`. `longest_read`
   /// caps how much one View shows, so that tests can walk an archive through
   /// many small windows. Its bytes are only read once it is made, so waves can
   /// be written from several threads at once.
   MemoryArchive(std::vector<std::byte> bytes, WaveCreator create,
                 std::optional<FileIdentity> identity = std::nullopt,
-                std::size_t window_bytes = std::numeric_limits<std::size_t>::max());
+                std::size_t longest_read = std::numeric_limits<std::size_t>::max());
 
   std::uint64_t Size() const override { return bytes_.size(); }
   std::optional<FileIdentity> Identity() const override { return identity_; }
@@ -35,7 +35,7 @@ class MemoryArchive : public Archive {
   std::vector<std::byte> bytes_;
   WaveCreator create_;
   std::optional<FileIdentity> identity_;
-  std::size_t window_bytes_;
+  std::size_t longest_read_;
 };
 
 }  // namespace tallowmere

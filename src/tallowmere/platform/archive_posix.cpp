@@ -101,7 +101,7 @@ OpenedArchive ReadWhole(const Fd& fd, FileIdentity identity) {
 
 }  // namespace
 
-OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
+OpenedArchive OpenArchive(const std::string& path, std::size_t longest_read,
                           KernelCopy kernel_copy) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st = {};
@@ -126,7 +126,7 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
   try {
     return {std::make_unique<ArchiveReader>(
                 std::make_unique<PosixArchiveFile>(std::move(fd), identity, size, kernel_copy),
-                size, identity, window_bytes, CreateWave),
+                size, identity, longest_read, CreateWave),
             OpenFailure::kNone};
   } catch (const std::bad_alloc&) {
     return {nullptr, OpenFailure::kOutOfMemory};

@@ -15,10 +15,10 @@ enum class KernelCopy {
 };
 
 /// Opens the archive at `path`. A regular file or a block device is read at
-/// most `window_bytes` at a time; a source that can only be read once from
+/// most `longest_read` at a time; a source that can only be read once from
 /// start to end (a pipe, a character device, a file whose size the system does
 /// not know) is read whole into memory.
-OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes,
+OpenedArchive OpenArchive(const std::string& path, std::size_t longest_read,
                           KernelCopy kernel_copy = KernelCopy::kWhereTheSystemCan);
 
 }  // namespace tallowmere::posix

@@ -56,7 +56,7 @@ OpenedArchive ReadWhole(const KernelHandle& file) {
 
 }  // namespace
 
-OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
+OpenedArchive OpenArchive(const std::string& path, std::size_t longest_read) {
   // Read start to end: the system reads further ahead of the reads than it
   // would for a file read here and there.
   KernelHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -72,7 +72,7 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes) {
   try {
     const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
     return {std::make_unique<ArchiveReader>(std::make_unique<Win32ArchiveFile>(std::move(file)),
-                                            bytes, identity, window_bytes, win32::CreateWave),
+                                            bytes, identity, longest_read, win32::CreateWave),
             OpenFailure::kNone};
   } catch (const std::bad_alloc&) {
     return {nullptr, OpenFailure::kOutOfMemory};

@@ -9,9 +9,9 @@
 namespace tallowmere::win32 {
 
 /// Opens the archive at `path` for reading, unshared. A disk file is read at
-/// most `window_bytes` at a time; any other source (a pipe, a device) is
+/// most `longest_read` at a time; any other source (a pipe, a device) is
 /// read whole into memory.
-OpenedArchive OpenArchive(const std::string& path, std::size_t window_bytes);
+OpenedArchive OpenArchive(const std::string& path, std::size_t longest_read);
 
 }  // namespace tallowmere::win32
 

@@ -63,7 +63,7 @@ bool PosixFileSystem::MakeDirectory(const std::string& path) {
 }
 
 OpenedArchive PosixFileSystem::OpenArchive(const std::string& path) {
-  return posix::OpenArchive(path, window_bytes_);
+  return posix::OpenArchive(path, longest_read_);
 }
 
 }  // namespace tallowmere::posix

@@ -16,8 +16,8 @@ namespace tallowmere::posix {
 /// The file system of a POSIX system: names as bytes, '/' between folders.
 class PosixFileSystem : public FileSystem {
  public:
-  /// Archives are read at most `window_bytes` at a time.
-  explicit PosixFileSystem(std::size_t window_bytes) : window_bytes_(window_bytes) {}
+  /// Archives are read at most `longest_read` bytes at a time.
+  explicit PosixFileSystem(std::size_t longest_read) : longest_read_(longest_read) {}
 
   /// An entry that is not a directory exists at `path`, or, where its last
   /// component has wild cards, the first entry of the directory that they
@@ -28,7 +28,7 @@ class PosixFileSystem : public FileSystem {
   OpenedArchive OpenArchive(const std::string& path) override;
 
  private:
-  std::size_t window_bytes_;
+  std::size_t longest_read_;
 };
 
 /// The identity of the file `st` describes: its device and inode numbers.

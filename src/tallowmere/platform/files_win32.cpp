@@ -26,7 +26,7 @@ bool Win32FileSystem::MakeDirectory(const std::string& path) {
 }
 
 OpenedArchive Win32FileSystem::OpenArchive(const std::string& path) {
-  return win32::OpenArchive(path, window_bytes_);
+  return win32::OpenArchive(path, longest_read_);
 }
 
 }  // namespace tallowmere::win32

@@ -15,8 +15,8 @@ namespace tallowmere::win32 {
 /// The file system of Windows, through the wide (UTF-16) calls.
 class Win32FileSystem : public FileSystem {
  public:
-  /// Archives on a disk are read a window of `window_bytes` at a time.
-  explicit Win32FileSystem(std::size_t window_bytes) : window_bytes_(window_bytes) {}
+  /// Archives on a disk are read at most `longest_read` bytes at a time.
+  explicit Win32FileSystem(std::size_t longest_read) : longest_read_(longest_read) {}
 
   /// The first entry that a search for `path` (wild cards allowed) finds is
   /// not a directory.
@@ -26,7 +26,7 @@ class Win32FileSystem : public FileSystem {
   OpenedArchive OpenArchive(const std::string& path) override;
 
  private:
-  std::size_t window_bytes_;
+  std::size_t longest_read_;
 };
 
 /// The identity of the file `info` describes: its volume serial number and

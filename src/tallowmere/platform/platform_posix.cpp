@@ -41,7 +41,7 @@ class PosixPlatform : public Platform {
       : words_(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)),
         paths_(PosixPathStyle()),
         console_(std::getenv("TERM"), std::getenv("NO_COLOR")),
-        files_(options.window_bytes),
+        files_(options.longest_read),
         process_(argc > 0 ? argv[0] : nullptr, PipeSignalAtDefault()) {
     // A reader that has gone makes a write fail with EPIPE, and a write past
     // the file size limit (ulimit -f) with EFBIG, each reported like any other

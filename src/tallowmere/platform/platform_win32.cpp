@@ -28,7 +28,7 @@ class Win32Platform : public Platform {
   explicit Win32Platform(const PlatformOptions& options)
       : paths_(WindowsPathStyle()),
         console_(!console::ColourRefused(std::getenv("NO_COLOR"))),
-        files_(options.window_bytes) {}
+        files_(options.longest_read) {}
 
   console::ConsoleHost& Console() override { return console_; }
   ConsoleWindow& Window() override { return window_; }

@@ -42,9 +42,9 @@ class Platform {
 
 /// How the platform reads archives.
 struct PlatformOptions {
-  /// The most bytes of an archive held in memory at once (at least a RIFF
-  /// header's 12 bytes).
-  std::size_t window_bytes = std::size_t{1} << 20;
+  /// The most bytes of an archive one read brings in (at least a RIFF
+  /// header's 12 bytes); the reader reads at most 256 KiB at once anyway.
+  std::size_t longest_read = std::size_t{1} << 20;
 };
 
 /// The platform of this build.
