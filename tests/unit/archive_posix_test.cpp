@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "support/files.h"
+#include "support/page_cache_posix.h"
 #include "support/riff_bytes.h"
 #include "support/temp_folder.h"
+#include "tallowmere/platform/fd_posix.h"
+#include "tallowmere/platform/files_posix.h"
 
 namespace tallowmere::posix {
 namespace {
@@ -71,6 +77,24 @@ TEST(PosixArchiveCopy, ACutArchiveKeepsEveryByteUpToItsNewEnd) {
     EXPECT_TRUE(copy.wave == archive.substr(1001, cut - 1001))
         << cut << ": " << copy.wave.size() << " bytes kept";
   }
+}
+
+// Where the archive is decides the order it is read in: the page cache (only
+// the scan's walk read ahead) or the disk (every chunk in order).
+TEST(PosixArchiveResidence, ReadBackOrDroppedFromThePageCache) {
+  TempFolder dir;
+  WriteFile(dir / "a.ras", Numbered(4 * 1024 * 1024));
+  const std::string read = ReadFile(dir / "a.ras");
+  Fd fd(::open((dir / "a.ras").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(fd.valid());
+  const std::optional<bool> cached = MostlyInPageCache(fd.get(), read.size());
+  if (!cached)
+    GTEST_SKIP() << "this system cannot tell without reading";
+  EXPECT_TRUE(*cached);
+  if (!test_support::DropFromPageCache(dir / "a.ras") ||
+      MostlyInPageCache(fd.get(), read.size()) == true)
+    GTEST_SKIP() << "this file system keeps its files in memory";
+  EXPECT_EQ(MostlyInPageCache(fd.get(), read.size()), std::optional<bool>(false));
 }
 
 }  // namespace

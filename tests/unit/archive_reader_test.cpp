@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -40,6 +41,9 @@ class SystemCopyingFile : public fakes::StringFile {
   bool taken = false;
   std::uint64_t system_copies = 0;
   bool write_failed = false;
+  std::optional<bool> in_memory;
+
+  std::optional<bool> MostlyInMemory() const override { return in_memory; }
 
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     {
@@ -68,11 +72,12 @@ class SystemCopyingFile : public fakes::StringFile {
 };
 
 // The reader over such a file, the file at hand to fail as a test says;
-// its chunks read ahead on a thread once ReadAhead is called.
+// its chunks read ahead on a thread once ReadAhead is called, in the order
+// for a file that is `in_memory` or not.
 class Source {
  public:
-  Source(std::string bytes, std::size_t longest_read)
-      : Source(std::make_unique<SystemCopyingFile>(std::move(bytes)), longest_read) {}
+  Source(std::string bytes, std::size_t longest_read, std::optional<bool> in_memory = {})
+      : Source(FileOf(std::move(bytes), in_memory), longest_read) {}
 
   SystemCopyingFile& file;
   ArchiveReader reader;
@@ -83,6 +88,13 @@ class Source {
   Source(std::unique_ptr<SystemCopyingFile> owned, std::size_t longest_read)
       : file(*owned),
         reader(std::move(owned), file.bytes().size(), std::nullopt, longest_read, {}) {}
+
+  static std::unique_ptr<SystemCopyingFile> FileOf(std::string bytes,
+                                                   std::optional<bool> in_memory) {
+    auto file = std::make_unique<SystemCopyingFile>(std::move(bytes));
+    file->in_memory = in_memory;
+    return file;
+  }
 
   PlainThreads threads;
   std::unique_ptr<PrefetchThread> prefetch;
@@ -172,19 +184,35 @@ TEST(ArchiveReaderCopy, AFailedReadKeepsThePiecesReadBeforeIt) {
   }
 }
 
-// Whether the archive is read ahead on a thread, for the tests that hold the
-// reader to the same outcomes either way.
-class ReadAheadTest : public testing::TestWithParam<bool> {
- protected:
-  void Arrange(Source& source) const {
-    if (GetParam())
-      source.ReadAhead();
-  }
-};
+// How the archive is read, for the tests that hold the reader to the same
+// outcomes every way: as asked, or ahead on a thread, only where the scan
+// walks (an archive in memory) or everywhere in order (one on disk).
+enum class Reading { kAsAsked, kAheadInMemory, kAheadOnDisk };
 
-INSTANTIATE_TEST_SUITE_P(Ways, ReadAheadTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "ReadAhead" : "AsAsked";
+std::optional<bool> InMemory(Reading reading) {
+  return reading != Reading::kAheadOnDisk;
+}
+
+void Arrange(Source& source, Reading reading) {
+  if (reading != Reading::kAsAsked)
+    source.ReadAhead();
+}
+
+class ReadAheadTest : public testing::TestWithParam<Reading> {};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReadAheadTest,
+                         testing::Values(Reading::kAsAsked, Reading::kAheadInMemory,
+                                         Reading::kAheadOnDisk),
+                         [](const testing::TestParamInfo<Reading>& info) {
+                           switch (info.param) {
+                             case Reading::kAsAsked:
+                               return "AsAsked";
+                             case Reading::kAheadInMemory:
+                               return "ReadAheadInMemory";
+                             case Reading::kAheadOnDisk:
+                               return "ReadAheadOnDisk";
+                           }
+                           return "";
                          });
 
 // Bytes that differ from their neighbours, so that a view shifted by any
@@ -202,11 +230,10 @@ std::string Scrambled(std::size_t size) {
 // The scan's walk: on by what a view showed, less the 11 bytes a header needs
 // beyond its first, or over a stretch it jumps (a wave), as `jumps` says.
 void WalkAsTheScanDoes(std::size_t window, const std::vector<std::uint64_t>& jumps,
-                       bool read_ahead) {
+                       Reading reading) {
   const std::string archive = Scrambled(1000);
-  Source source(archive, window);
-  if (read_ahead)
-    source.ReadAhead();
+  Source source(archive, window, InMemory(reading));
+  Arrange(source, reading);
   std::uint64_t offset = 0;
   std::size_t step = 0;
   while (offset + 11 < archive.size()) {
@@ -233,17 +260,17 @@ TEST_P(ReadAheadTest, ShowsTheBytesAsAskedFor) {
 
 // Where the scan meets a failing byte or a cut: the offset it asked for and
 // how the view ended.
-std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut, bool read_ahead) {
+std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut,
+                                                         Reading reading) {
   const std::string archive = Numbered(200);
-  Source source(archive, kWindow);
+  Source source(archive, kWindow, InMemory(reading));
   if (cut) {
     source.file.reads_before_cut = 0;
     source.file.cut_to = at;
   } else {
     source.file.failing_byte = at;
   }
-  if (read_ahead)
-    source.ReadAhead();
+  Arrange(source, reading);
   std::uint64_t offset = 0;
   while (offset + 11 < archive.size()) {
     const ArchiveView view = source.reader.View(offset, 12);
@@ -274,14 +301,14 @@ TEST_P(ReadAheadTest, ACopyMeetsAFailureAtItsByte) {
   const std::string archive = Numbered(100);
   for (std::uint64_t at = kOffset; at < kOffset + kLength; ++at) {
     for (const bool cut : {false, true}) {
-      Source source(archive, kWindow);
+      Source source(archive, kWindow, InMemory(GetParam()));
       if (cut) {
         source.file.reads_before_cut = 0;
         source.file.cut_to = at;
       } else {
         source.file.failing_byte = at;
       }
-      Arrange(source);
+      Arrange(source, GetParam());
       // The scan walks up to the wave first, as in a run.
       for (std::uint64_t offset = 0; offset + 12 <= kOffset + 12; offset += 4)
         source.reader.View(offset, 12);
@@ -299,8 +326,8 @@ TEST_P(ReadAheadTest, ACopyMeetsAFailureAtItsByte) {
 // bytes, and no read is longer than a piece.
 TEST_P(ReadAheadTest, TheScanAndSeveralCopiesReadTheSameFile) {
   const std::string archive = Numbered(64 * kWindow + 9);
-  Source source(archive, kWindow);
-  Arrange(source);
+  Source source(archive, kWindow, InMemory(GetParam()));
+  Arrange(source, GetParam());
   std::vector<std::pair<std::uint64_t, std::uint64_t>> waves;
   for (std::uint64_t offset = 5; offset + 150 < archive.size();) {
     const std::uint64_t length = 50 + (offset * 7) % 100;

@@ -26,7 +26,7 @@ std::string BytesOf(const ChunkCache::Chunk& chunk) {
 TEST(ChunkCache, AChunkReadAheadIsTakenWithoutReadingItAgain) {
   const std::string archive = Numbered(100);
   fakes::StringFile file(archive);
-  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4);
+  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4, PrefetchOrder::kWhereTheScanWalks);
   cache.StartPrefetch(2);
   cache.ScanWalksFrom(0);
 
@@ -45,7 +45,7 @@ TEST(ChunkCache, AChunkReadAheadIsTakenWithoutReadingItAgain) {
 TEST(ChunkCache, WithoutReadAheadEveryTakeMisses) {
   const std::string archive = Numbered(100);
   fakes::StringFile file(archive);
-  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4);
+  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4, PrefetchOrder::kWhereTheScanWalks);
   cache.ScanWalksFrom(0);
   EXPECT_FALSE(cache.Take(0));
   cache.StartPrefetch(2);
@@ -60,7 +60,7 @@ TEST(ChunkCache, WithoutReadAheadEveryTakeMisses) {
 TEST(ChunkCache, AChunkReadIntoAgainIsAMissAndAHeldOneStays) {
   const std::string archive = Numbered(100);
   fakes::StringFile file(archive);
-  ChunkCache cache(file, archive.size(), kChunk, kRoom, 2);
+  ChunkCache cache(file, archive.size(), kChunk, kRoom, 2, PrefetchOrder::kWhereTheScanWalks);
   cache.StartPrefetch(1);
   cache.ScanWalksFrom(0);
   ChunkCache::Chunk held = cache.Take(0);
@@ -78,7 +78,7 @@ TEST(ChunkCache, AChunkReadIntoAgainIsAMissAndAHeldOneStays) {
 TEST(ChunkCache, ChunksAreReadOnlyWhereTheScanWalks) {
   const std::string archive = Numbered(200);
   fakes::StringFile file(archive);
-  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4);
+  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4, PrefetchOrder::kWhereTheScanWalks);
   cache.StartPrefetch(2);
   EXPECT_FALSE(cache.Take(0));  // not walking yet
   cache.ScanWalksFrom(48);
@@ -89,6 +89,24 @@ TEST(ChunkCache, ChunksAreReadOnlyWhereTheScanWalks) {
   cache.ScanJumped();
   EXPECT_FALSE(cache.Take(130));
   EXPECT_EQ(file.reads, 1u);
+}
+
+// In order, a chunk asked for past those read comes once every chunk before
+// it is read, however far the scan jumped; a chunk read on the way and given
+// up for a later one is a miss, which its taker reads itself.
+TEST(ChunkCache, InOrderEveryChunkIsReadOnTheWayToTheOneAskedFor) {
+  const std::string archive = Numbered(200);
+  fakes::StringFile file(archive);
+  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4, PrefetchOrder::kInOrder);
+  cache.StartPrefetch(1);
+  cache.ScanJumped();
+  const ChunkCache::Chunk far = cache.Take(130);
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far.offset(), 128u);
+  EXPECT_EQ(BytesOf(far), archive.substr(128, kChunk));
+  EXPECT_EQ(file.reads, 9u);  // chunks 0 to 8, in order
+  EXPECT_FALSE(cache.Take(20));
+  EXPECT_EQ(file.reads, 9u);
 }
 
 // A read that fails or meets the archive's new end stops the read ahead: its
@@ -104,7 +122,7 @@ TEST(ChunkCache, AReadThatStopsEndsTheReadAheadAtItsChunk) {
     } else {
       file.failing_byte = 37;
     }
-    ChunkCache cache(file, archive.size(), kChunk, kRoom, 4);
+    ChunkCache cache(file, archive.size(), kChunk, kRoom, 4, PrefetchOrder::kWhereTheScanWalks);
     cache.StartPrefetch(4);
     cache.ScanWalksFrom(0);
     const ChunkCache::Chunk stopped = cache.Take(33);
@@ -120,7 +138,7 @@ TEST(ChunkCache, AReadThatStopsEndsTheReadAheadAtItsChunk) {
 TEST(ChunkCacheAtOnce, SeveralTakersAndThePrefetchThread) {
   const std::string archive = Numbered(64 * kChunk + 5);
   fakes::StringFile file(archive);
-  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4);
+  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4, PrefetchOrder::kWhereTheScanWalks);
   cache.StartPrefetch(2);
   std::thread prefetch([&] { cache.Prefetch(); });
   std::vector<std::thread> takers;

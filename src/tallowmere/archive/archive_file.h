@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "tallowmere/system/archive.h"
@@ -44,6 +45,11 @@ class ArchiveFile {
   /// Reads `into.size()` bytes at `offset`; fewer only when the read fails or
   /// meets the archive's end. Several threads may read at once.
   virtual ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) = 0;
+
+  /// Whether most of the archive's bytes were in memory (the system's cache of
+  /// files) when it was opened, as told without reading them; nothing where
+  /// the system cannot tell.
+  virtual std::optional<bool> MostlyInMemory() const { return std::nullopt; }
 
   /// Copies the `length` bytes at `offset` into `wave` inside the system, where
   /// that is the faster way for them and `wave` is a file of this system; it

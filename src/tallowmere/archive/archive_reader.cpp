@@ -30,6 +30,16 @@ constexpr std::size_t kSmallCopyBytes = 16 * 1024;
 // scan, and behind it for the waves that lie in them.
 constexpr std::size_t kChunks = 8;
 
+// On disk the chunks are read in order, everywhere: the scan jumping ahead
+// over waves while their writers read them behind it had the disk serve
+// several streams at once, and an archive on disk read a third slower than
+// one read in order (bench/README.md). In memory, and where the system cannot
+// tell, only the scan's walk is read ahead.
+PrefetchOrder OrderFor(const ArchiveFile& file) {
+  return file.MostlyInMemory() == false ? PrefetchOrder::kInOrder
+                                        : PrefetchOrder::kWhereTheScanWalks;
+}
+
 }  // namespace
 
 ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveFile> file, std::uint64_t size,
@@ -40,7 +50,7 @@ ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveFile> file, std::uint64_t si
       identity_(identity),
       piece_bytes_(std::min(longest_read, kPieceBytes)),
       create_(std::move(create)),
-      cache_(*file_, size, piece_bytes_, kCarriedBytes, kChunks),
+      cache_(*file_, size, piece_bytes_, kCarriedBytes, kChunks, OrderFor(*file_)),
       scan_buffer_(kCarriedBytes + piece_bytes_),
       window_data_(scan_buffer_.get() + kCarriedBytes),
       walk_bytes_(piece_bytes_) {

@@ -23,11 +23,12 @@ void ChunkCache::Chunk::Release() {
 }
 
 ChunkCache::ChunkCache(ArchiveFile& file, std::uint64_t size, std::size_t chunk_bytes,
-                       std::size_t room_in_front, std::size_t chunks)
+                       std::size_t room_in_front, std::size_t chunks, PrefetchOrder order)
     : file_(file),
       size_(size),
       chunk_bytes_(chunk_bytes),
       room_in_front_(room_in_front),
+      order_(order),
       slots_(chunks) {
   for (std::size_t i = 0; i < chunks; ++i)
     buffers_.emplace_back(room_in_front + chunk_bytes);
@@ -83,6 +84,9 @@ ChunkCache::Chunk ChunkCache::Take(std::uint64_t offset) {
 void ChunkCache::StartPrefetch(std::size_t depth) {
   const std::lock_guard<std::mutex> lock(mutex_);
   depth_ = depth;
+  // In order, reading starts at the archive's first chunk.
+  if (order_ == PrefetchOrder::kInOrder)
+    depth_now_ = depth;
   stopping_ = false;
 }
 
@@ -90,8 +94,10 @@ void ChunkCache::ScanWalksFrom(std::uint64_t offset) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     const std::uint64_t index = offset / chunk_bytes_;
-    // Chunks between the last read ahead and here were jumped over.
-    next_index_ = std::max(next_index_, index);
+    // Chunks between the last read ahead and here were jumped over; in order,
+    // they are read all the same.
+    if (order_ == PrefetchOrder::kWhereTheScanWalks)
+      next_index_ = std::max(next_index_, index);
     furthest_asked_ = std::max(furthest_asked_, index);
     depth_now_ = depth_;
   }
@@ -99,6 +105,8 @@ void ChunkCache::ScanWalksFrom(std::uint64_t offset) {
 }
 
 void ChunkCache::ScanJumped() {
+  if (order_ == PrefetchOrder::kInOrder)
+    return;
   const std::lock_guard<std::mutex> lock(mutex_);
   depth_now_ = 0;
 }
@@ -138,10 +146,12 @@ std::optional<std::size_t> ChunkCache::FindLocked(std::uint64_t index) const {
   return std::nullopt;
 }
 
-// True when the chunk `index`, not here, is read ahead in its turn.
+// True when the chunk `index`, not here, is read ahead in its turn: in order,
+// however far past the furthest one asked for it lies.
 bool ChunkCache::WithinReachLocked(std::uint64_t index) const {
-  return depth_now_ > 0 && !stopped_at_ && index >= next_index_ && index < ChunkCount() &&
-         index <= furthest_asked_ + depth_now_;
+  if (depth_now_ == 0 || stopped_at_ || index < next_index_ || index >= ChunkCount())
+    return false;
+  return order_ == PrefetchOrder::kInOrder || index <= furthest_asked_ + depth_now_;
 }
 
 bool ChunkCache::WantsReadLocked() const {

@@ -14,14 +14,27 @@
 
 namespace tallowmere {
 
+/// Which chunks the cache reads ahead.
+enum class PrefetchOrder {
+  // Only where the scan walks on in whole chunks, none after it jumps (over a
+  // wave, whose bytes its writer reads itself): in memory, a writer's own read
+  // of its wave is faster than chunks handed over from another thread.
+  kWhereTheScanWalks,
+  // Every chunk in order, none skipped, and whoever asks for a chunk past
+  // those read waits until the reads reach it: on disk, so that the disk is
+  // read as one stream, the order it serves best, and the system's own read
+  // ahead follows it. What a writer then reads itself is in memory already.
+  kInOrder,
+};
+
 /// The archive's chunks that the scan and the waves' writers share: chunks of
 /// fixed size on a grid from the archive's start, a fixed number of them in
 /// memory. Whoever asks for a chunk that is not here (a miss) reads the bytes
 /// into a buffer of its own; chunks come here only where the scan walks on in
-/// whole chunks, read ahead of it by the thread that runs Prefetch and by
-/// takers that wait for a chunk meanwhile, and none after it jumps (over a
-/// wave, whose bytes its writer reads itself). A chunk nobody holds is read
-/// into again once it lies behind the furthest one asked for.
+/// whole chunks, or everywhere in order (PrefetchOrder), read ahead by the
+/// thread that runs Prefetch and by takers that wait for a chunk meanwhile. A
+/// chunk nobody holds is read into again once it lies behind the furthest one
+/// asked for.
 class ChunkCache {
  public:
   /// A chunk held by whoever took it: `length()` bytes at `offset()`, from
@@ -60,10 +73,10 @@ class ChunkCache {
   };
 
   /// Chunks of `chunk_bytes` of `file` up to `size`, `chunks` of them (at
-  /// least 2), each with `room_in_front` bytes before it. Throws
-  /// std::bad_alloc.
+  /// least 2), each with `room_in_front` bytes before it, read ahead in
+  /// `order`. Throws std::bad_alloc.
   ChunkCache(ArchiveFile& file, std::uint64_t size, std::size_t chunk_bytes,
-             std::size_t room_in_front, std::size_t chunks);
+             std::size_t room_in_front, std::size_t chunks, PrefetchOrder order);
   ChunkCache(const ChunkCache&) = delete;
   ChunkCache& operator=(const ChunkCache&) = delete;
 
@@ -77,13 +90,13 @@ class ChunkCache {
   Chunk Take(std::uint64_t offset);
 
   /// From now on chunks are read ahead, up to `depth` chunks past the
-  /// furthest one asked for, where the scan walks on, until StopPrefetch.
+  /// furthest one asked for, in the cache's order, until StopPrefetch.
   void StartPrefetch(std::size_t depth);
-  /// The scan walks on from `offset` in whole chunks: chunks are read ahead
-  /// from there on.
+  /// The scan walks on from `offset` in whole chunks: where only its walk is
+  /// read ahead, chunks are read ahead from there on.
   void ScanWalksFrom(std::uint64_t offset);
-  /// The scan jumped (over a wave): none is read ahead until it walks on
-  /// again.
+  /// The scan jumped (over a wave): where only its walk is read ahead, none
+  /// is until it walks on again.
   void ScanJumped();
   /// Reads chunks ahead as they are wanted, until StopPrefetch: the work of
   /// the prefetch thread.
@@ -114,6 +127,7 @@ class ChunkCache {
   std::uint64_t size_;
   std::size_t chunk_bytes_;
   std::size_t room_in_front_;
+  PrefetchOrder order_;
   std::vector<PageAlignedBytes> buffers_;
 
   // Everything below is guarded by mutex_; the takers and the prefetch
@@ -124,9 +138,9 @@ class ChunkCache {
   std::condition_variable to_prefetch_;
   std::condition_variable to_takers_;
   std::vector<Slot> slots_;
-  // How far past the furthest chunk asked for chunks are read ahead while the
-  // scan walks (none before StartPrefetch), and how far now: none where the
-  // scan jumped.
+  // How far past the furthest chunk asked for chunks are read ahead (none
+  // before StartPrefetch), and how far now: none where the scan jumped and
+  // only its walk is read ahead.
   std::size_t depth_ = 0;
   std::size_t depth_now_ = 0;
   // The next chunk to read ahead, and the furthest chunk asked for.

@@ -39,7 +39,8 @@ class PosixArchiveFile : public ArchiveFile {
       : fd_(std::move(fd)),
         identity_(identity),
         kernel_copy_(kernel_copy == KernelCopy::kWhereTheSystemCan),
-        fits_before_write_back_(RoomBeforeWriteBack().value_or(0) >= size) {
+        fits_before_write_back_(RoomBeforeWriteBack().value_or(0) >= size),
+        in_memory_(MostlyInPageCache(fd_.get(), size)) {
     AdviseReadInOrder(fd_.get());
   }
 
@@ -47,6 +48,8 @@ class PosixArchiveFile : public ArchiveFile {
     const ReadResult read = posix::ReadAt(fd_.get(), offset, into);
     return ArchiveReadOf(into.size(), read.bytes, read.error != 0);
   }
+
+  std::optional<bool> MostlyInMemory() const override { return in_memory_; }
 
   // The kernel's copy where the archive does not fit in the room left before
   // write-back, as counted when it was opened: past that room the written
@@ -83,6 +86,7 @@ class PosixArchiveFile : public ArchiveFile {
   // Whether all of the archive can be written before the system's write-back
   // starts.
   bool fits_before_write_back_;
+  std::optional<bool> in_memory_;
 };
 
 // A source whose size is what it holds, not what the system tells up front.

@@ -49,6 +49,11 @@ bool ContentsMadeUpWhenRead(int fd);
 /// queries_none.cpp.
 void AdviseReadInOrder(int fd);
 
+/// Whether most of the `size` bytes of the open file `fd` are in the page
+/// cache now, from a sample of its pages; asking reads nothing. Nothing where
+/// the system cannot tell. In queries_linux.cpp, or queries_none.cpp.
+std::optional<bool> MostlyInPageCache(int fd, std::uint64_t size);
+
 }  // namespace tallowmere::posix
 
 #endif  // TALLOWMERE_PLATFORM_FILES_POSIX_H_

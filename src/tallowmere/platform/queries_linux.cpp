@@ -1,12 +1,14 @@
 // What only Linux tells: the process's memory use and its control group's
 // limit (/proc/self/status, /proc/self/cgroup), the executable's path
 // (/proc/self/exe), a file system's kind (fstatfs), the room left before
-// write-back (/proc/sys/vm, /proc/meminfo), and the advice that a file is read
-// in order (posix_fadvise, which macOS lacks). queries_none.cpp
+// write-back (/proc/sys/vm, /proc/meminfo), the advice that a file is read in
+// order (posix_fadvise, which macOS lacks), and how much of a file is in the
+// page cache (mincore). queries_none.cpp
 // stands in for it where the build has only plain POSIX calls.
 #include <limits.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -215,6 +218,33 @@ bool ContentsMadeUpWhenRead(int fd) {
 void AdviseReadInOrder(int fd) {
   // Advice only: a file that takes none is read as it would have been.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+// A mapping that is never touched, so that asking which of its pages are in
+// memory reads none of them; 64 pages spread over the file tell.
+std::optional<bool> MostlyInPageCache(int fd, std::uint64_t size) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (size == 0 || page <= 0 || size > std::numeric_limits<std::size_t>::max())
+    return std::nullopt;
+  const auto length = static_cast<std::size_t>(size);
+  void* const mapping = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+  if (mapping == MAP_FAILED)
+    return std::nullopt;
+  const auto page_bytes = static_cast<std::uint64_t>(page);
+  const std::uint64_t pages = (size + page_bytes - 1) / page_bytes;
+  const std::uint64_t spots = std::min<std::uint64_t>(64, pages);
+  std::uint64_t resident = 0;
+  bool told = true;
+  for (std::uint64_t i = 0; i < spots && told; ++i) {
+    const std::uint64_t at = i * pages / spots * page_bytes;
+    unsigned char in_memory = 0;
+    told = ::mincore(static_cast<char*>(mapping) + at, page_bytes, &in_memory) == 0;
+    resident += in_memory & 1;
+  }
+  ::munmap(mapping, length);
+  if (!told)
+    return std::nullopt;
+  return 2 * resident > spots;
 }
 
 std::optional<std::string> ExecutablePathFromSystem() {

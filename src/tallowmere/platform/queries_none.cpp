@@ -25,6 +25,10 @@ bool ContentsMadeUpWhenRead(int /*fd*/) {
 // macOS has no such advice: the system's read-ahead is left as it is.
 void AdviseReadInOrder(int /*fd*/) {}
 
+std::optional<bool> MostlyInPageCache(int /*fd*/, std::uint64_t /*size*/) {
+  return std::nullopt;
+}
+
 // Nothing tells: and the kernel's copy is not built here anyway.
 std::optional<std::uint64_t> RoomBeforeWriteBack() {
   return std::nullopt;
