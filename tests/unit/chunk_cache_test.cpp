@@ -134,11 +134,21 @@ TEST(ChunkCache, AReadThatStopsEndsTheReadAheadAtItsChunk) {
 }
 
 // A thread reads ahead while several take the same chunks at once: each gets
-// the archive's bytes, whether it finds its chunk or misses.
-TEST(ChunkCacheAtOnce, SeveralTakersAndThePrefetchThread) {
+// the archive's bytes, whether it finds its chunk or misses, in either order.
+class ChunkCacheAtOnce : public testing::TestWithParam<PrefetchOrder> {};
+
+INSTANTIATE_TEST_SUITE_P(Orders, ChunkCacheAtOnce,
+                         testing::Values(PrefetchOrder::kWhereTheScanWalks,
+                                         PrefetchOrder::kInOrder),
+                         [](const testing::TestParamInfo<PrefetchOrder>& info) {
+                           return info.param == PrefetchOrder::kInOrder ? "InOrder"
+                                                                        : "WhereTheScanWalks";
+                         });
+
+TEST_P(ChunkCacheAtOnce, SeveralTakersAndThePrefetchThread) {
   const std::string archive = Numbered(64 * kChunk + 5);
   fakes::StringFile file(archive);
-  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4, PrefetchOrder::kWhereTheScanWalks);
+  ChunkCache cache(file, archive.size(), kChunk, kRoom, 4, GetParam());
   cache.StartPrefetch(2);
   std::thread prefetch([&] { cache.Prefetch(); });
   std::vector<std::thread> takers;
