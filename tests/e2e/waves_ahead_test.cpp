@@ -24,12 +24,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e_support.h"
+#include "waves_in_order.h"
 #include "support/page_cache_posix.h"
 
 namespace e2e {
@@ -87,42 +87,6 @@ class Mount {
 
 constexpr const char* kCannotMount = "cannot mount a file system here (needs root)";
 
-// A wave of `length` bytes: its header, then `fill`.
-std::string WaveOf(std::uint64_t length, char fill) {
-  const std::uint64_t size = length - 8;
-  std::string wave = "RIFF";
-  for (int i = 0; i < 4; ++i)
-    wave += static_cast<char>((size >> (8 * i)) & 0xff);
-  wave += "WAVE";
-  wave.append(length - 12, fill);
-  return wave;
-}
-
-// An archive of waves of `lengths`, each after a little junk; the waves'
-// bytes in order.
-struct Archive {
-  std::string bytes;
-  std::vector<std::string> waves;
-};
-
-Archive ArchiveOf(const std::vector<std::uint64_t>& lengths) {
-  Archive archive;
-  for (std::size_t i = 0; i < lengths.size(); ++i) {
-    archive.bytes += "junk";
-    archive.waves.push_back(WaveOf(lengths[i], static_cast<char>('a' + i % 26)));
-    archive.bytes += archive.waves.back();
-  }
-  return archive;
-}
-
-// The tool's output with the offset of its report left out: it is the
-// binary's, not the run's (the one-at-a-time build has the tool's name, so
-// that a report cut short by a full disk is cut at the same byte).
-std::string WithoutOffset(const std::string& output) {
-  static const std::regex offset("in module tallowmere at [0-9A-F]{1,8}");
-  return std::regex_replace(output, offset, "in module tallowmere at X");
-}
-
 // Everything a run shows and leaves that one at a time must match.
 struct Ending {
   int exit_code = 0;
@@ -136,33 +100,6 @@ std::ostream& operator<<(std::ostream& out, const Ending& ending) {
       << ending.output.substr(ending.output.size() -
                               std::min<std::size_t>(ending.output.size(), 300));
   return out;
-}
-
-// Holds the named waves in `folder` to what one at a time can leave at any
-// moment: waves 1..K whole, at most wave K+1 begun, nothing else. K, or -1
-// when the folder holds anything else.
-int WavesInOrder(const fs::path& folder, const Archive& archive, std::string* why) {
-  if (!fs::exists(folder))
-    return 0;
-  const std::vector<std::string> entries = Entries(folder);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string name = "wave" + std::to_string(i + 1) + ".wav";
-    if (std::find(entries.begin(), entries.end(), name) == entries.end() ||
-        i >= archive.waves.size()) {
-      *why = "the names are not wave1.wav to wave" + std::to_string(entries.size()) + ".wav";
-      return -1;
-    }
-    const std::string bytes = ReadFile(folder / name);
-    const std::string& wave = archive.waves[i];
-    const bool whole = bytes == wave;
-    if (!whole && (i + 1 < entries.size() || wave.compare(0, bytes.size(), bytes) != 0)) {
-      *why = name + " (" + std::to_string(bytes.size()) + " bytes) is neither whole nor begun";
-      return -1;
-    }
-    if (!whole)
-      return static_cast<int>(i);
-  }
-  return static_cast<int>(entries.size());
 }
 
 bool Skipped(std::string* why) {
