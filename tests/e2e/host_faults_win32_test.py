@@ -14,19 +14,19 @@ import os
 import re
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
-from typing import Dict, List, NamedTuple, Tuple
+from typing import Dict, List, NamedTuple
 
 # Keeps the source tree free of __pycache__ folders.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from python_test_support import SKIPPED, run_unittest  # noqa: E402
+from python_test_support import (SKIPPED, run_unittest, wave_of,  # noqa: E402
+                                 waves_in_order)
 
 WINE = ""
 TOOL = ""
@@ -36,10 +36,6 @@ WAVES = 70
 WAVE_BYTES = 139928
 # A folder name long enough that the log and the waves meet its blocks too.
 OUT = "tm\\" + "d" * 120 + "\\"
-
-
-def wave_of(length: int, fill: bytes) -> bytes:
-    return b"RIFF" + struct.pack("<I", length - 8) + b"WAVE" + fill * (length - 12)
 
 
 class Ending(NamedTuple):
@@ -112,23 +108,6 @@ class SmallDiskSharedWithTheLogTest(unittest.TestCase):
                 wrote_all = wrote_all or ahead.status == 0
         self.assertTrue(log_cut, "the disk never ran full for the log")
         self.assertTrue(wrote_all, "no run wrote every wave, where the disk had room for all")
-
-
-def waves_in_order(folder: str, waves: List[bytes]) -> Tuple[int, str]:
-    """What one wave at a time can leave at any moment: waves 1..K whole and
-    at most the next begun, nothing else. (K, "") or (-1, why)."""
-    names = sorted(os.listdir(folder))
-    for number in range(1, len(names) + 1):
-        name = f"wave{number}.wav"
-        if name not in names or number > len(waves):
-            return -1, f"the folder holds {names}"
-        with open(os.path.join(folder, name), "rb") as f:
-            data = f.read()
-        if data != waves[number - 1]:
-            if number < len(names) or not waves[number - 1].startswith(data):
-                return -1, f"{name} ({len(data)} bytes) is neither whole nor begun"
-            return number - 1, ""
-    return len(names), ""
 
 
 def hidden_files(folder: str) -> List[str]:

@@ -12,11 +12,12 @@ executable in packaging/.
 import os
 import re
 import shlex
+import struct
 import subprocess
 import sys
 import time
 import unittest
-from typing import Callable, Dict, List, NamedTuple, Optional
+from typing import Callable, Dict, List, NamedTuple, Optional, Tuple
 
 # ---------------------------------------------------------------------------
 # Screen cells: a pane captured with `capture-pane -p -e`.
@@ -418,6 +419,28 @@ def run_on_pty(command: List[str], cwd: str, env: dict,
 
 # The exit status that CTest reads as a skipped test (SKIP_RETURN_CODE).
 SKIPPED = 77
+
+
+def wave_of(length: int, fill: bytes) -> bytes:
+    """A wave of `length` bytes: its header, then `fill`."""
+    return b"RIFF" + struct.pack("<I", length - 8) + b"WAVE" + fill * (length - 12)
+
+
+def waves_in_order(folder: str, waves: List[bytes]) -> Tuple[int, str]:
+    """What one wave at a time can leave at any moment: waves 1..K whole and
+    at most the next begun, nothing else. (K, "") or (-1, why)."""
+    names = sorted(os.listdir(folder))
+    for number in range(1, len(names) + 1):
+        name = f"wave{number}.wav"
+        if name not in names or number > len(waves):
+            return -1, f"the folder holds {names}"
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        if data != waves[number - 1]:
+            if number < len(names) or not waves[number - 1].startswith(data):
+                return -1, f"{name} ({len(data)} bytes) is neither whole nor begun"
+            return number - 1, ""
+    return len(names), ""
 
 
 def missing_program(needs: Dict[str, str]) -> Optional[str]:

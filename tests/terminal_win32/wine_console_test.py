@@ -30,7 +30,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from python_test_support import (BANNER, BRIGHT_RED, BRIGHT_YELLOW, DEFAULT,  # noqa: E402
                                  ERROR_CODES, GREEN, HEADINGS, MAGENTA, TITLE, FinishedRun, Row,
                                  TmuxServer, ToolPane, centred_column, progress_title, rows_showing,
-                                 run_once, run_unittest, screen_text, wait_until)
+                                 run_once, run_unittest, screen_text, wait_until, wave_of,
+                                 waves_in_order)
 
 HEIGHT = 50
 
@@ -198,27 +199,6 @@ class InterruptedExtractionTest(WineConsoleTest):
             self.assertNotIn("Total ", screen_text(pane.rows()),
                              "the extraction ran to its end, so the key proved nothing")
             self.assertTrue(pane.state().cursor_visible, "cursor left hidden")
-
-
-def wave_of(length: int, fill: bytes) -> bytes:
-    return b"RIFF" + struct.pack("<I", length - 8) + b"WAVE" + fill * (length - 12)
-
-
-def waves_in_order(folder: str, waves: List[bytes]) -> Tuple[int, str]:
-    """What one wave at a time can leave at any moment: waves 1..K whole and
-    at most the next begun, nothing else. (K, "") or (-1, why)."""
-    names = sorted(os.listdir(folder))
-    for number in range(1, len(names) + 1):
-        name = f"wave{number}.wav"
-        if name not in names or number > len(waves):
-            return -1, f"the folder holds {names}"
-        with open(os.path.join(folder, name), "rb") as f:
-            data = f.read()
-        if data != waves[number - 1]:
-            if number < len(names) or not waves[number - 1].startswith(data):
-                return -1, f"{name} ({len(data)} bytes) is neither whole nor begun"
-            return number - 1, ""
-    return len(names), ""
 
 
 class InterruptedWavesAheadTest(WineConsoleTest):
