@@ -3,7 +3,9 @@
 # of the same archive, against a program that only writes the same wave files,
 # against the tool of an earlier revision and against the file carvers
 # foremost, scalpel and binwalk, in three cache states; then prints one
-# table (bench/summarize.py). See bench/README.md for what the rows mean.
+# table (bench/summarize.py). Rows may run the Windows build under Wine, and
+# hold either build to its build that writes one wave at a time
+# (bench/windows.txt). See bench/README.md for what the rows mean.
 #
 # Environment, all optional:
 #   BENCH_SCENARIOS      the table of rows (default: bench/scenarios.txt)
@@ -23,7 +25,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-SCENARIOS=${BENCH_SCENARIOS:-$ROOT/bench/scenarios.txt}
+SCENARIOS=$(realpath "${BENCH_SCENARIOS:-$ROOT/bench/scenarios.txt}")
 ROUNDS=${BENCH_ROUNDS:-5}
 MAX_RUNS=${BENCH_RUNS:-}
 DIVISOR=${BENCH_SIZE_DIVISOR:-1}
@@ -68,8 +70,25 @@ tools_of() {
     awk -F'\t' -v a="$1" '$1 == a { name = $2 == "-" ? "tool" : "tool " $2; if (!seen[name]++) print name }'
 }
 
-# What each archive's rows compare the tool with, each once.
-baselines_of() { columns archive against | awk -F'\t' -v a="$1" '$1 == a && !seen[$2]++ { print $2 }'; }
+# What each archive's rows compare the tool with, each once. "tool one at a
+# time" is the one-at-a-time build run as the row runs the tool ("tool one at
+# a time", "tool windows one at a time").
+baselines_of() {
+  columns archive against tool | awk -F'\t' -v a="$1" '
+    $1 != a { next }
+    { name = $2 }
+    name == "tool one at a time" { name = ($3 == "-" ? "tool" : "tool " $3) " one at a time" }
+    !seen[name]++ { print name }'
+}
+
+# Whether the table's rows run a build besides the bench preset's tool: the
+# Windows build (tool column "windows"), the one-at-a-time build of a system.
+runs_windows() { columns tool | grep -qx windows; }
+runs_one_at_a_time() {
+  columns against tool | awk -F'\t' -v want="$1" '
+    $1 == "tool one at a time" && (($2 == "windows") == (want == "windows")) { found = 1 }
+    END { exit !found }'
+}
 
 # One field of an archive's rows: the states of all of them, the check of the
 # first, the runs of the largest.
@@ -99,6 +118,8 @@ check_requirements() {
   local missing=() pair command package
   local needed=(cmake:cmake ninja:ninja-build g++:g++ python3:python3 git:git
                 hyperfine:hyperfine /usr/bin/time:time)
+  runs_windows && needed+=(x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+                           wine:wine wineserver:wine wineboot:wine)
   for carver in "${CARVERS[@]}"; do
     columns against | grep -qx -e "$carver" -e "fastest carver" && needed+=("$carver:$carver")
   done
@@ -121,6 +142,24 @@ build_programs() {
   MAKE_ARCHIVE=$BUILD/tools/fixture/make_archive
   MAKE_SPARSE=$BUILD/tools/fixture/make_sparse_archive
   FLOOR=$BUILD/bench/wave_files_floor
+  # The one-at-a-time build is a test program (tests/e2e): the default
+  # preset's, with the bench preset's flags, for POSIX; the windows preset
+  # builds both of the Windows tools (-O2, as the package's).
+  if runs_one_at_a_time posix; then
+    log "building the tool writing one wave at a time (default preset) in build/default"
+    { (cd "$ROOT" && cmake --preset default &&
+       cmake --build --preset default --target tallowmere_one_at_a_time); } >> "$build_log" 2>&1 ||
+      die "building failed; see $build_log"
+  fi
+  ONE_AT_A_TIME=$ROOT/build/default/tests/e2e/one_at_a_time/tallowmere
+  if runs_windows; then
+    log "building the Windows tools (windows preset) in build/windows"
+    { (cd "$ROOT" && cmake --preset windows &&
+       cmake --build --preset windows --target tallowmere tallowmere_one_at_a_time); } \
+      >> "$build_log" 2>&1 || die "building failed; see $build_log"
+  fi
+  WINDOWS_TOOL=$ROOT/build/windows/src/tallowmere.exe
+  WINDOWS_ONE_AT_A_TIME=$ROOT/build/windows/tests/e2e/one_at_a_time/tallowmere.exe
   local revision
   while read -r revision; do
     build_revision "$revision"
@@ -175,12 +214,31 @@ make_work_folder() {
   [ "$available" -ge "$needed" ] ||
     die "$parent has $((available / 1024)) MiB free; the benchmark needs $((needed / 1024))"
   WORK=$(mktemp -d "$parent/tallowmere-bench.XXXXXX")
-  [ "${BENCH_KEEP:-0}" = 1 ] || trap 'rm -rf "$WORK"' EXIT
+  trap clean_up EXIT
   RESULTS=$WORK/results
   OUT=$WORK/out
   mkdir -p "$RESULTS" "$WORK/cp"
   printf 'archive\tstate\tprogram\tpeak_kib\tstatus\texception\n' > "$RESULTS/rss.tsv"
   printf 'archive\tstatus\n' > "$RESULTS/checks.tsv"
+}
+
+clean_up() {
+  [ -z "$WINE_PREFIX_OF_RUN" ] || WINEPREFIX=$WINE_PREFIX_OF_RUN wineserver -k || true
+  [ "${BENCH_KEEP:-0}" = 1 ] || rm -rf "$WORK"
+}
+
+# The Windows build runs under Wine in a prefix of the run's own, whose server
+# is started before the first timed run and kept running to the end: Wine's
+# start-up is not the tool's time. The prefix is made without the .NET and
+# HTML engines, which a console tool does not load.
+WINE_PREFIX_OF_RUN=""
+start_wine() {
+  export WINEPREFIX=$WORK/wine WINEDEBUG=-all
+  log "starting a Wine server in $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  WINE_PREFIX_OF_RUN=$WINEPREFIX
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i > /dev/null 2>&1 || die "wineboot failed in $WINEPREFIX"
 }
 
 # Every archive of the table, with make_archive's manifest of its waves.
@@ -262,10 +320,9 @@ command_of() {
   path=${PATH_OF[$file]}
   manifest=${file%.ras}.txt
   case $baseline in
-    tool) echo "$TOOL $path $OUT/" ;;
-    "tool -"*) echo "$TOOL ${baseline#tool } $path $OUT/" ;;
     tool@*) echo "$(tool_of "${baseline#tool@}") $path $OUT/" ;;
     "tool on "*) echo "$TOOL ${PATH_OF[$(file_of "${baseline#tool on }")]} $OUT/" ;;
+    tool | "tool "*) tool_command "$baseline" "$path" ;;
     cp) echo "cp $path $OUT/" ;;
     cat) echo "cat $path" ;;
     wave_files_floor) echo "$FLOOR $manifest $path $OUT/" ;;
@@ -274,6 +331,34 @@ command_of() {
     binwalk) echo "binwalk $BINWALK_USER -q -m $WORK/binwalk.magic -D wave:wav -C $OUT/binwalk $path" ;;
     *) die "unknown baseline '$baseline' in $SCENARIOS" ;;
   esac
+}
+
+# tool_command NAME PATH: the command line of this tree's tool as NAME runs it:
+# "tool", then the options put in front of the archive (--list) or "windows"
+# (the Windows build under Wine), then "one at a time" for the build that
+# writes one wave at a time.
+tool_command() {
+  local rest=${1#tool} path=$2 posix=$TOOL windows=$WINDOWS_TOOL
+  if [[ $rest == *" one at a time" ]]; then
+    rest=${rest% one at a time}
+    posix=$ONE_AT_A_TIME
+    windows=$WINDOWS_ONE_AT_A_TIME
+  fi
+  rest=${rest# }
+  if [ "$rest" = windows ]; then
+    echo "wine $windows $(windows_path "$path") $(windows_path "$OUT")\\"
+  else
+    echo "$posix${rest:+ $rest} $path $OUT/"
+  fi
+}
+
+# windows_path PATH: the path as the Windows build takes it, on the drive Z:
+# that Wine maps to /. The work folder holds no blanks.
+windows_path() {
+  local path=$1
+  [[ $path == /* ]] || path=$WORK/$path
+  path=Z:$path
+  echo "${path//\//\\}"
 }
 
 # The names timed on an archive: the tool, what its rows compare it with (the
@@ -298,14 +383,17 @@ timed_names() {
 # dirty pages are written back during a later one). Standard output goes to
 # /dev/null. GROUP.names lists the names in order.
 measure() {
-  local group=$1 runs=$2 archive=$3 round warmup=1 name drop=""
+  local group=$1 runs=$2 archive=$3 round warmup=1 name command drop=""
   local names=() commands=()
   # Cold: every run finds the archives on disk, the previous run's waves
   # written back.
   [[ $group != *.cold ]] || drop=" && for f in $WORK/*.ras; do dd if=\$f iflag=nocache count=0 status=none; done"
   while read -r name; do
     names+=("$name")
-    commands+=("$(command_of "$name" "$archive")")
+    command=$(command_of "$name" "$archive")
+    # hyperfine splits a command as a shell would: a backslash of a Windows
+    # path must be escaped to reach the program.
+    commands+=("${command//\\/\\\\}")
   done < <(timed_names "$archive" | awk '!seen[$0]++')
   printf '%s\n' "${names[@]}" > "$RESULTS/$group.names"
   [ "$runs" -gt 1 ] || warmup=0
@@ -386,7 +474,7 @@ describe_machine() {
     "Linux $(uname -r), work folder on $(df --output=fstype "$WORK" | tail -1)," \
     "load average before the run: $LOAD_BEFORE, after: $(cut -d' ' -f1-3 /proc/loadavg)."
   echo "Peers: $(dpkg-query -W -f '${Package} ${Version}, ' "${CARVERS[@]}" 2> /dev/null)" \
-    "timed with $(hyperfine --version)."
+    "timed with $(hyperfine --version)${WINE_PREFIX_OF_RUN:+, the Windows build under $(wine --version 2> /dev/null)}."
   echo "Medians of $ROUNDS round(s) of each row's runs per command, tool output to /dev/null;" \
     "archive sizes divided by $DIVISOR."
   echo "Cache states: cp = written by cp, then read once by cat (small page-cache folios);" \
@@ -404,6 +492,7 @@ main() {
   LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
   build_programs
   make_work_folder
+  ! runs_windows || start_wine
   make_archives
   while read -r archive; do
     run_archive "$archive"
@@ -413,9 +502,11 @@ main() {
   echo
   python3 "$ROOT/bench/summarize.py" "$SCENARIOS" "$RESULTS" --divisor "$DIVISOR" \
     ${BEFORE:+--before "tool@$BEFORE"}
-  echo
-  echo "Cross-check of the extracted waves against the waves the generators placed:"
-  cat "$RESULTS/checks.txt"
+  if [ -f "$RESULTS/checks.txt" ]; then
+    echo
+    echo "Cross-check of the extracted waves against the waves the generators placed:"
+    cat "$RESULTS/checks.txt"
+  fi
   echo
   echo "Total benchmark time: $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s."
 }

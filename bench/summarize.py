@@ -126,8 +126,17 @@ def target_in(target, state):
 
 
 def tool_name(row):
-    """How the row runs the tool: "tool", or "tool" and its options."""
+    """How the row runs the tool: "tool", or "tool" and its options or
+    "windows"."""
     return "tool" if row.get("tool", "-") == "-" else "tool " + row["tool"]
+
+
+def against_name(row):
+    """The command the row is against: "tool one at a time" is the
+    one-at-a-time build run as the row runs the tool."""
+    if row["against"] == "tool one at a time":
+        return tool_name(row) + " one at a time"
+    return row["against"]
 
 
 def rss_cell(rss, archive, state, name="tool"):
@@ -171,7 +180,7 @@ def main_table(table, times, rss, checks, divisor, before):
 def main_row(row, state, times, rss, checks, divisor, before):
     group = group_of(row["archive"], state)
     tool = median(times, group, tool_name(row))
-    floor = median(times, group, row["against"])
+    floor = median(times, group, against_name(row))
     cells = [row["row"], archive_label(row["archive"], divisor), state]
     target = target_in(row["target"], state)
     if tool is None or floor is None:
