@@ -25,7 +25,7 @@ enum class FailureKind {
 /// where there are, and the code address where it was met, which the fatal
 /// report shows as an offset into the module.
 struct Failure {
-  FailureKind kind = FailureKind::kReadFailed;
+  FailureKind kind;
   std::string path;
   int error = 0;
   const void* place = nullptr;
