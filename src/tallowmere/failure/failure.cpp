@@ -1,6 +1,6 @@
 #include "tallowmere/failure/failure.h"
 
-#include <array>
+#include <iterator>
 
 #include "tallowmere/text/lines.h"
 #include "tallowmere/text/texts.h"
@@ -11,10 +11,11 @@ namespace {
 // In the order of FailureKind. A cut-short archive is a read error whose
 // message says that the disk is not at fault; a list's gone reader is the
 // failed write it met.
-constexpr std::array<std::string_view, 9> kKindNames = {
+constexpr std::string_view kKindNames[] = {
     "EFOpenError",  "EFCreateError", "EReadError",  "EReadError", "EWriteError",
     "EOutOfMemory", "EInOutError",   "EInOutError", "Exception",
 };
+static_assert(std::size(kKindNames) == static_cast<std::size_t>(FailureKind::kDeclined) + 1);
 
 }  // namespace
 
