@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "size_argument.h"
+#include "tallowmere/failure/failure.h"
 #include "tallowmere/platform/archive_posix.h"
 #include "tallowmere/system/platform.h"
 
@@ -40,22 +41,6 @@ std::vector<WaveRange> ReadManifest(const std::string& path) {
   return waves;
 }
 
-const char* CopyFailure(tallowmere::CopyOutcome outcome) {
-  switch (outcome) {
-    case tallowmere::CopyOutcome::kCopied:
-      break;
-    case tallowmere::CopyOutcome::kCannotCreate:
-      return "the wave could not be created";
-    case tallowmere::CopyOutcome::kReadFailed:
-      return "the archive could not be read";
-    case tallowmere::CopyOutcome::kCutShort:
-      return "the archive was cut short";
-    case tallowmere::CopyOutcome::kWriteFailed:
-      return "the wave could not be written";
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,22 +58,23 @@ int main(int argc, char** argv) {
   // Without --window, the window the tool itself opens the archive with.
   const std::size_t longest_read =
       window ? static_cast<std::size_t>(*window) : tallowmere::PlatformOptions{}.longest_read;
-  tallowmere::OpenedArchive opened =
+  tallowmere::Result<std::unique_ptr<tallowmere::Archive>> opened =
       tallowmere::posix::OpenArchive(argv[2], longest_read,
                                      window ? tallowmere::posix::KernelCopy::kNever
                                             : tallowmere::posix::KernelCopy::kWhereTheSystemCan);
-  if (!opened.archive) {
+  if (!opened) {
     std::fprintf(stderr, "wave_files_floor: cannot open %s\n", argv[2]);
     return 1;
   }
-  tallowmere::Archive& archive = *opened.archive;
+  tallowmere::Archive& archive = **opened;
   const std::string prefix = argv[3];
   for (std::size_t i = 0; i < waves.size(); ++i) {
     const std::string path = prefix + "wave" + std::to_string(i + 1) + ".wav";
-    const tallowmere::CopyOutcome outcome =
+    const std::optional<tallowmere::Failure> failure =
         archive.WriteWave(path, waves[i].offset, waves[i].length);
-    if (const char* failure = CopyFailure(outcome)) {
-      std::fprintf(stderr, "wave_files_floor: %s: %s\n", path.c_str(), failure);
+    if (failure) {
+      std::fprintf(stderr, "wave_files_floor: %s: %s\n", path.c_str(),
+                   tallowmere::MessageOf(*failure).c_str());
       return 1;
     }
   }

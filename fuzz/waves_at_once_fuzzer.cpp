@@ -1,7 +1,7 @@
 // Holds the run that writes several waves at once against the run that
 // writes one at a time, on arbitrary archives in the unit tests' memory file
 // system, with one failure from the input: the console's bytes, the titles,
-// every file and its bytes, and the failure raised must be the same.
+// every file and its bytes, and the failure met must be the same.
 
 #include <cstddef>
 #include <cstdint>

@@ -28,7 +28,7 @@ using test_support::WriteFile;
 constexpr std::size_t kWindow = 4096;
 
 struct Copy {
-  CopyOutcome outcome;
+  std::optional<FailureKind> failure;  // nothing where every byte was copied
   std::string wave;
 };
 
@@ -37,13 +37,16 @@ struct Copy {
 // opened, as another program would.
 Copy CopyRange(const TempFolder& dir, std::uint64_t offset, std::uint64_t length,
                std::uint64_t cut_to = 0) {
-  OpenedArchive opened = OpenArchive((dir / "a.ras").string(), kWindow);
-  EXPECT_EQ(opened.failure, OpenFailure::kNone);
+  Result<std::unique_ptr<Archive>> opened = OpenArchive((dir / "a.ras").string(), kWindow);
+  EXPECT_TRUE(opened);
+  if (!opened)
+    return {opened.failure().kind, {}};
   if (cut_to != 0)
     fs::resize_file(dir / "a.ras", cut_to);
-  const CopyOutcome outcome =
-      opened.archive->WriteWave((dir / "wave1.wav").string(), offset, length);
-  return {outcome, ReadFile(dir / "wave1.wav")};
+  const std::optional<Failure> failure =
+      (*opened)->WriteWave((dir / "wave1.wav").string(), offset, length);
+  return {failure ? std::optional<FailureKind>(failure->kind) : std::nullopt,
+          ReadFile(dir / "wave1.wav")};
 }
 
 // From an odd offset the wave goes through the tool's memory; from the start of a
@@ -59,7 +62,7 @@ TEST(PosixArchiveCopy, WavesAreByteExactFromAnyOffset) {
                                        {4096, 100},
                                        {archive.size() - 5000, 5000}}) {
     const Copy copy = CopyRange(dir, offset, length);
-    EXPECT_EQ(copy.outcome, CopyOutcome::kCopied) << offset << "+" << length;
+    EXPECT_EQ(copy.failure, std::nullopt) << offset << "+" << length;
     EXPECT_TRUE(copy.wave == archive.substr(offset, length)) << offset << "+" << length;
   }
 }
@@ -73,7 +76,7 @@ TEST(PosixArchiveCopy, ACutArchiveKeepsEveryByteUpToItsNewEnd) {
                                   std::uint64_t{21124}, std::uint64_t{41000}}) {
     WriteFile(dir / "a.ras", archive);
     const Copy copy = CopyRange(dir, 1001, 40000, cut);
-    EXPECT_EQ(copy.outcome, CopyOutcome::kCutShort) << cut;
+    EXPECT_EQ(copy.failure, FailureKind::kCutShort) << cut;
     EXPECT_TRUE(copy.wave == archive.substr(1001, cut - 1001))
         << cut << ": " << copy.wave.size() << " bytes kept";
   }

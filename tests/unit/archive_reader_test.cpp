@@ -32,7 +32,7 @@ using test_support::Numbered;
 
 // An archive's file whose system copy writes the first `system_copies` bytes
 // of a range itself and then stops, as the kernel's copy does when it is
-// refused at once, stops early or finishes; `write_failed` when the wave's
+// declined at once, stops early or finishes; `write_failed` when the wave's
 // file took no more. Every read is logged, from whichever thread.
 class SystemCopyingFile : public fakes::StringFile {
  public:
@@ -58,7 +58,9 @@ class SystemCopyingFile : public fakes::StringFile {
       return {};
     const std::uint64_t copied = std::min(system_copies, length);
     wave.WriteAll({reinterpret_cast<const std::byte*>(bytes().data() + offset), copied});
-    return {copied, write_failed};
+    if (write_failed)
+      return {copied, FailureMet(FailureKind::kWriteFailed)};
+    return {copied, std::nullopt};
   }
 
   std::vector<std::pair<std::uint64_t, std::size_t>> Log() {
@@ -108,7 +110,7 @@ TEST(ArchiveReaderCopy, TheReaderCopiesWhereTheSystemCopyIsNotTaken) {
   const std::string archive = Numbered(100);
   Source source(archive, kWindow);
   StringWave wave;
-  EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kCopied);
+  EXPECT_EQ(fakes::KindOf(source.reader.CopyWave(wave, kOffset, kLength)), std::nullopt);
   EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength));
   // Each read ends on the grid of whole pieces: 7-16, 16-32, 32-48, 48-57.
   const std::vector<std::pair<std::uint64_t, std::size_t>> expected = {
@@ -122,7 +124,7 @@ TEST(ArchiveReaderCopy, NothingIsReadWhenTheSystemCopiedItAll) {
   source.file.taken = true;
   source.file.system_copies = kLength;
   StringWave wave;
-  EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kCopied);
+  EXPECT_EQ(fakes::KindOf(source.reader.CopyWave(wave, kOffset, kLength)), std::nullopt);
   EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength));
   EXPECT_EQ(source.file.reads, 0u);
 }
@@ -136,7 +138,8 @@ TEST(ArchiveReaderCopy, TheReaderCopiesWhateverTheSystemCopyLeft) {
     source.file.taken = true;
     source.file.system_copies = copied;
     StringWave wave;
-    EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kCopied) << copied;
+    EXPECT_EQ(fakes::KindOf(source.reader.CopyWave(wave, kOffset, kLength)), std::nullopt)
+        << copied;
     EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength)) << copied;
   }
 }
@@ -147,7 +150,8 @@ TEST(ArchiveReaderCopy, AFullWaveFileInTheSystemCopyIsAWriteFailure) {
   source.file.system_copies = 20;
   source.file.write_failed = true;
   StringWave wave;
-  EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kWriteFailed);
+  EXPECT_EQ(fakes::KindOf(source.reader.CopyWave(wave, kOffset, kLength)),
+            FailureKind::kWriteFailed);
   EXPECT_EQ(source.file.reads, 0u);
 }
 
@@ -164,7 +168,9 @@ TEST(ArchiveReaderCopy, ACutArchiveKeepsEveryByteUpToItsNewEnd) {
       source.file.reads_before_cut = 0;
       source.file.cut_to = cut;
       StringWave wave;
-      EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kCutShort) << cut;
+      EXPECT_EQ(fakes::KindOf(source.reader.CopyWave(wave, kOffset, kLength)),
+                FailureKind::kCutShort)
+          << cut;
       EXPECT_EQ(wave.bytes, archive.substr(kOffset, cut - kOffset)) << cut;
     }
   }
@@ -178,7 +184,9 @@ TEST(ArchiveReaderCopy, AFailedReadKeepsThePiecesReadBeforeIt) {
     Source source(archive, kWindow);
     source.file.failing_read = failing;
     StringWave wave;
-    EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength), CopyOutcome::kReadFailed) << failing;
+    EXPECT_EQ(fakes::KindOf(source.reader.CopyWave(wave, kOffset, kLength)),
+              FailureKind::kReadFailed)
+        << failing;
     const std::size_t written = failing == 0 ? 0 : failing * kWindow - kOffset;
     EXPECT_EQ(wave.bytes, archive.substr(kOffset, written)) << failing;
   }
@@ -238,7 +246,7 @@ void WalkAsTheScanDoes(std::size_t window, const std::vector<std::uint64_t>& jum
   std::size_t step = 0;
   while (offset + 11 < archive.size()) {
     const ArchiveView view = source.reader.View(offset, 12);
-    ASSERT_EQ(view.outcome, ReadOutcome::kRead) << offset;
+    ASSERT_FALSE(view.failure) << offset;
     ASSERT_GE(view.bytes.size(), 12u) << offset;
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(view.bytes.data()), view.bytes.size()),
               archive.substr(offset, view.bytes.size()))
@@ -260,8 +268,8 @@ TEST_P(ReadAheadTest, ShowsTheBytesAsAskedFor) {
 
 // Where the scan meets a failing byte or a cut: the offset it asked for and
 // how the view ended.
-std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut,
-                                                         Reading reading) {
+std::pair<std::uint64_t, std::optional<FailureKind>> WhereTheScanFails(std::size_t at, bool cut,
+                                                                       Reading reading) {
   const std::string archive = Numbered(200);
   Source source(archive, kWindow, InMemory(reading));
   if (cut) {
@@ -274,11 +282,11 @@ std::pair<std::uint64_t, ReadOutcome> WhereTheScanFails(std::size_t at, bool cut
   std::uint64_t offset = 0;
   while (offset + 11 < archive.size()) {
     const ArchiveView view = source.reader.View(offset, 12);
-    if (view.outcome != ReadOutcome::kRead)
-      return {offset, view.outcome};
+    if (view.failure)
+      return {offset, view.failure->kind};
     offset += view.bytes.size() - 11;
   }
-  return {offset, ReadOutcome::kRead};
+  return {offset, std::nullopt};
 }
 
 // A read that fails or meets the archive's new end keeps the bytes it brought:
@@ -288,7 +296,7 @@ TEST_P(ReadAheadTest, AFailureIsMetWhereTheScanNeedsTheByte) {
   for (std::size_t at = 0; at < 200; ++at) {
     for (const bool cut : {false, true}) {
       const auto [offset, outcome] = WhereTheScanFails(at, cut, GetParam());
-      EXPECT_EQ(outcome, cut ? ReadOutcome::kCutShort : ReadOutcome::kFailed) << at;
+      EXPECT_EQ(outcome, cut ? FailureKind::kCutShort : FailureKind::kReadFailed) << at;
       EXPECT_LE(offset, at) << at;
       EXPECT_GT(offset + 12, at) << at << (cut ? " cut" : " failing");
     }
@@ -313,8 +321,8 @@ TEST_P(ReadAheadTest, ACopyMeetsAFailureAtItsByte) {
       for (std::uint64_t offset = 0; offset + 12 <= kOffset + 12; offset += 4)
         source.reader.View(offset, 12);
       StringWave wave;
-      EXPECT_EQ(source.reader.CopyWave(wave, kOffset, kLength),
-                cut ? CopyOutcome::kCutShort : CopyOutcome::kReadFailed)
+      EXPECT_EQ(fakes::KindOf(source.reader.CopyWave(wave, kOffset, kLength)),
+                cut ? FailureKind::kCutShort : FailureKind::kReadFailed)
           << at;
       EXPECT_EQ(wave.bytes, archive.substr(kOffset, at - kOffset)) << at;
     }
@@ -338,11 +346,11 @@ TEST_P(ReadAheadTest, TheScanAndSeveralCopiesReadTheSameFile) {
   std::vector<std::thread> copies;
   for (std::size_t i = 0; i < waves.size(); ++i) {
     const ArchiveView view = source.reader.View(waves[i].first - 5, 6);
-    ASSERT_EQ(view.outcome, ReadOutcome::kRead);
+    ASSERT_FALSE(view.failure);
     ASSERT_EQ(std::memcmp(view.bytes.data(), archive.data() + waves[i].first - 5, 6), 0);
     copies.emplace_back([&, i] {
-      EXPECT_EQ(source.reader.CopyWave(written[i], waves[i].first, waves[i].second),
-                CopyOutcome::kCopied);
+      EXPECT_EQ(fakes::KindOf(source.reader.CopyWave(written[i], waves[i].first, waves[i].second)),
+                std::nullopt);
     });
     if (copies.size() == 2) {
       for (std::thread& copy : copies)

@@ -127,7 +127,8 @@ TEST(ChunkCache, AReadThatStopsEndsTheReadAheadAtItsChunk) {
     cache.ScanWalksFrom(0);
     const ChunkCache::Chunk stopped = cache.Take(33);
     ASSERT_TRUE(stopped) << cut;
-    EXPECT_EQ(stopped.outcome(), cut ? ReadOutcome::kCutShort : ReadOutcome::kFailed);
+    ASSERT_TRUE(stopped.failure()) << cut;
+    EXPECT_EQ(stopped.failure()->kind, cut ? FailureKind::kCutShort : FailureKind::kReadFailed);
     EXPECT_EQ(BytesOf(stopped), archive.substr(32, 5));
     EXPECT_FALSE(cache.Take(48)) << cut;
   }

@@ -21,8 +21,16 @@ using test_support::Wave;
 struct Extraction : fakes::FakeRun {
   using FakeRun::FakeRun;
   ExtractionTotals totals;
+  std::optional<Failure> failure;
 
-  void Run() { totals = ExtractWaves(run.archive_path, run.wave_prefix, files, clock, console); }
+  void Run() {
+    Result<ExtractionTotals> result =
+        ExtractWaves(run.archive_path, run.wave_prefix, files, clock, console);
+    if (result)
+      totals = *result;
+    else
+      failure = result.failure();
+  }
 };
 
 TEST(ExtractWaves, WritesEachWaveAndReportsItThenTheSummary) {
@@ -77,16 +85,14 @@ struct FailureCase {
 
 class ExtractFailureTest : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(ExtractFailureTest, RaisesWithTheUnfinishedLineOnTheConsole) {
+TEST_P(ExtractFailureTest, EndsInItsFailureWithTheUnfinishedLineOnTheConsole) {
   Extraction run(Wave(16) + Wave(16) + "..", "out/");
   GetParam().arrange(run.files);
-  try {
-    run.Run();
-    FAIL() << "no failure raised";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.KindName(), GetParam().kind);
-    EXPECT_EQ(e.Message(), GetParam().message);
-  }
+  run.Run();
+  ASSERT_TRUE(run.failure) << "no failure met";
+  EXPECT_EQ(KindName(run.failure->kind), GetParam().kind);
+  EXPECT_EQ(MessageOf(*run.failure), GetParam().message);
+  EXPECT_NE(run.failure->place, nullptr);
   const std::string output = run.Output();
   const std::string tail = GetParam().output_tail;
   EXPECT_EQ(output.substr(output.size() - std::min(output.size(), tail.size())), tail);
@@ -97,13 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExtractFailureTest,
     testing::Values(
         FailureCase{"Open",
-                    [](fakes::MemoryFileSystem& f) { f.open_failure = OpenFailure::kCannotOpen; },
+                    [](fakes::MemoryFileSystem& f) { f.open_failure = FailureKind::kCannotOpen; },
                     "EFOpenError", "Cannot open file a.ras", "Reading archive a.ras... ", 1},
         FailureCase{"Memory",
-                    [](fakes::MemoryFileSystem& f) { f.open_failure = OpenFailure::kOutOfMemory; },
+                    [](fakes::MemoryFileSystem& f) { f.open_failure = FailureKind::kOutOfMemory; },
                     "EOutOfMemory", "Out of memory", "Reading archive a.ras... ", 1},
         FailureCase{"ReadWhole",
-                    [](fakes::MemoryFileSystem& f) { f.open_failure = OpenFailure::kReadFailed; },
+                    [](fakes::MemoryFileSystem& f) { f.open_failure = FailureKind::kReadFailed; },
                     "EReadError", "Stream read error", "Reading archive a.ras... ", 1},
         FailureCase{"ReadDuringScan",
                     [](fakes::MemoryFileSystem& f) {

@@ -22,7 +22,7 @@ struct ExtractionOutcome {
   std::string output;
   std::vector<std::string> titles;
   std::map<std::string, std::string> files;
-  std::string failure;  // the raised kind and message, or nothing
+  std::string failure;  // the failure's kind and message, or nothing
   std::uint64_t waves = 0;
 
   bool operator==(const ExtractionOutcome&) const = default;
@@ -33,6 +33,10 @@ inline std::ostream& operator<<(std::ostream& out, const ExtractionOutcome& o) {
   for (const auto& [name, bytes] : o.files)
     out << "\nfile " << name << ": " << bytes.size() << " bytes";
   return out;
+}
+
+inline std::string DescribedFailure(const Failure& failure) {
+  return std::string(KindName(failure.kind)) + ": " + MessageOf(failure);
 }
 
 /// How a test sets up the file system and standard output before the run.
@@ -58,18 +62,22 @@ inline ExtractionOutcome RecordExtraction(const std::string& archive, std::size_
 
   ExtractionOutcome outcome;
   {
-    console::StdOut out{output, RaiseInOutError};
+    console::StdOut out{output, RaiseOutputFailure};
     console::Console console{host, out};
     RunState run;
     run.archive_path = "a.ras";
     run.wave_prefix = "out/";
     try {
-      outcome.waves = ExtractWaves(run.archive_path, run.wave_prefix, files, clock, console,
-                                   writing, title_slice)
-                          .wave_count;
-      out.Close();
-    } catch (const Exception& e) {
-      outcome.failure = std::string(e.KindName()) + ": " + std::string(e.Message());
+      Result<ExtractionTotals> totals = ExtractWaves(run.archive_path, run.wave_prefix, files,
+                                                     clock, console, writing, title_slice);
+      if (totals) {
+        outcome.waves = totals->wave_count;
+        out.Close();
+      } else {
+        outcome.failure = DescribedFailure(totals.failure());
+      }
+    } catch (const ThrownFailure& thrown) {
+      outcome.failure = DescribedFailure(thrown.failure());
     } catch (const std::bad_alloc&) {
       // What the run turns into EOutOfMemory.
       outcome.failure = "bad_alloc";

@@ -2,76 +2,71 @@
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
 #include "_console/std_out.h"
 #include "fakes.h"
 
 namespace tallowmere {
 namespace {
 
-TEST(FailureKinds, FormTheirTreeAndNameThemselves) {
-  static_assert(std::is_base_of_v<std::exception, Exception>);
-  static_assert(std::is_base_of_v<EStreamError, EFOpenError>);
-  static_assert(std::is_base_of_v<EStreamError, EFCreateError>);
-  static_assert(std::is_base_of_v<EStreamError, EFilerError>);
-  static_assert(std::is_base_of_v<EFilerError, EReadError>);
-  static_assert(std::is_base_of_v<EFilerError, EWriteError>);
-  static_assert(std::is_base_of_v<EHeapException, EOutOfMemory>);
-  static_assert(std::is_base_of_v<Exception, EHeapException>);
-  static_assert(std::is_base_of_v<Exception, EInOutError>);
-  static_assert(!std::is_base_of_v<EStreamError, EInOutError>);
-
-  const std::pair<void (*)(), const char*> raisers[] = {
-      {[] { RaiseFOpenError("a.ras"); }, "EFOpenError"},
-      {[] { RaiseFCreateError("w.wav"); }, "EFCreateError"},
-      {[] { RaiseReadError(); }, "EReadError"},
-      {[] { RaiseWriteError(); }, "EWriteError"},
-      {[] { RaiseOutOfMemory(); }, "EOutOfMemory"},
-      {[] { RaiseInOutError(101); }, "EInOutError"},
+// Each kind as the fatal report names it, and its message, which names the
+// file as it was given.
+TEST(FailureKinds, NameThemselvesAndSayWhatWentWrong) {
+  const struct {
+    Failure failure;
+    const char* kind;
+    const char* message;
+  } cases[] = {
+      {FailureMet(FailureKind::kCannotOpen, "../x.ras"), "EFOpenError",
+       "Cannot open file ../x.ras"},
+      {FailureMet(FailureKind::kCannotCreate, "out/wave1.wav"), "EFCreateError",
+       "Cannot create file out/wave1.wav"},
+      {FailureMet(FailureKind::kReadFailed), "EReadError", "Stream read error"},
+      {FailureMet(FailureKind::kCutShort), "EReadError",
+       "The archive was cut short by another program while in use"},
+      {FailureMet(FailureKind::kWriteFailed), "EWriteError", "Stream write error"},
+      {FailureMet(FailureKind::kOutOfMemory), "EOutOfMemory", "Out of memory"},
+      {FailureMet(FailureKind::kOutputFailed, {}, 101), "EInOutError", "Disk full"},
+      {FailureMet(FailureKind::kReaderGone, {}, 32), "EInOutError", "I/O error 32"},
   };
-  for (const auto& [raise, kind] : raisers) {
-    try {
-      raise();
-      ADD_FAILURE() << kind << " not raised";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.KindName(), kind);
-      EXPECT_NE(e.RaiseAddress(), nullptr);
-    }
+  for (const auto& [failure, kind, message] : cases) {
+    EXPECT_EQ(KindName(failure.kind), kind) << message;
+    EXPECT_EQ(MessageOf(failure), message);
+    EXPECT_NE(failure.place, nullptr) << message;
   }
 }
 
-TEST(FailureKinds, MessagesNameTheFileAsGiven) {
-  try {
-    RaiseFCreateError("out/wave1.wav");
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file out/wave1.wav");
-  }
-  try {
-    RaiseFOpenError("../x.ras");
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file ../x.ras");
-  }
-  try {
-    RaiseInOutError(101);
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.Message(), "Disk full");
-    EXPECT_EQ(e.Number(), 101);
-  }
+// The place is the code address of the caller that met the failure: one
+// function's two failures lie close together, apart from another's.
+[[gnu::noinline]] std::optional<Failure> MetHere() {
+  return FailureMet(FailureKind::kReadFailed);
 }
 
-// The tool gives its text stream RaiseInOutError as failure handler: a failed
-// statement is an EInOutError of the stream's failure number.
-TEST(FailureKinds, FailedStatementOnStandardOutputIsAnInOutError) {
+TEST(FailureKinds, APlaceIsWhereTheFailureWasMet) {
+  const Failure here = FailureMet(FailureKind::kWriteFailed);
+  const Failure there = *MetHere();
+  const auto at = [](const Failure& f) { return reinterpret_cast<std::uintptr_t>(f.place); };
+  const auto from_test = reinterpret_cast<std::uintptr_t>(&MetHere);
+  EXPECT_GT(at(there), from_test);
+  EXPECT_LT(at(there) - from_test, 256u);
+  EXPECT_NE(at(here), at(there));
+}
+
+// The tool gives its text stream RaiseOutputFailure as failure handler: a
+// failed statement is thrown as a kOutputFailed of the stream's failure
+// number.
+TEST(FailureKinds, FailedStatementOnStandardOutputIsThrownAsAnOutputFailure) {
   fakes::RecordingOutput device;
   device.kind = console::OutputKind::kUnusable;
-  console::StdOut out(device, RaiseInOutError);
+  console::StdOut out(device, RaiseOutputFailure);
   try {
     out.WriteLine("lost");
-    FAIL() << "no failure raised";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.Number(), 103);
-    EXPECT_EQ(e.Message(), "I/O error 103");
+    FAIL() << "no failure thrown";
+  } catch (const ThrownFailure& thrown) {
+    EXPECT_EQ(thrown.failure().kind, FailureKind::kOutputFailed);
+    EXPECT_EQ(thrown.failure().error, 103);
+    EXPECT_EQ(KindName(thrown.failure().kind), "EInOutError");
+    EXPECT_EQ(MessageOf(thrown.failure()), "I/O error 103");
+    EXPECT_NE(thrown.failure().place, nullptr);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -79,7 +80,7 @@ class RecordingOutput : public StandardOutput {
 
 /// A failed write as the console's own tests see it: their text streams get
 /// `ThrowWriteFailure` as failure handler, which throws this as the tool throws
-/// its EInOutError.
+/// its failed write (ThrownFailure).
 struct WriteFailure {
   std::int32_t number;
 };
@@ -145,7 +146,7 @@ class StringFile : public ArchiveFile {
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const std::size_t read = reads++;
     if (read >= failing_read)
-      return {0, ReadOutcome::kFailed};
+      return {0, FailureMet(FailureKind::kReadFailed, {}, EIO)};
     // A read that meets the end brings the bytes before it.
     const std::size_t held = read >= reads_before_cut ? cut_to : bytes_.size();
     const std::size_t available = offset < held ? held - offset : 0;
@@ -153,15 +154,21 @@ class StringFile : public ArchiveFile {
     if (failing_byte >= offset && failing_byte - offset < brought) {
       const std::size_t before = failing_byte - offset;
       std::memcpy(into.data(), bytes_.data() + offset, before);
-      return {before, ReadOutcome::kFailed};
+      return {before, FailureMet(FailureKind::kReadFailed, {}, EIO)};
     }
     std::memcpy(into.data(), bytes_.data() + offset, brought);
-    return {brought, brought == into.size() ? ReadOutcome::kRead : ReadOutcome::kCutShort};
+    return ArchiveReadOf(into.size(), brought, 0);
   }
 
  private:
   std::string bytes_;
 };
+
+/// The kind of the failure met, or nothing where none was: what the tests
+/// compare.
+inline std::optional<FailureKind> KindOf(const std::optional<Failure>& failure) {
+  return failure ? std::optional<FailureKind>(failure->kind) : std::nullopt;
+}
 
 /// A file system in memory: the archive and the wave files are strings, and each
 /// way of failing can be switched on. Waves can be created, written and
@@ -177,7 +184,8 @@ class MemoryFileSystem : public FileSystem {
   /// Archives are read by the tool's own reader, at most this many bytes at a
   /// time.
   std::size_t longest_read = 4096;
-  OpenFailure open_failure = OpenFailure::kNone;
+  /// How OpenArchive fails, when it does.
+  std::optional<FailureKind> open_failure;
   /// Set up by a test to make the file of the archive that OpenArchive gives
   /// fail.
   std::function<void(StringFile&)> arrange_archive;
@@ -205,20 +213,19 @@ class MemoryFileSystem : public FileSystem {
     return true;
   }
 
-  OpenedArchive OpenArchive(const std::string& path) override {
-    if (open_failure != OpenFailure::kNone)
-      return {nullptr, open_failure};
+  Result<std::unique_ptr<Archive>> OpenArchive(const std::string& path) override {
+    if (open_failure)
+      return FailureMet(*open_failure, path);
     if (files.count(path) == 0)
-      return {nullptr, OpenFailure::kCannotOpen};
+      return FailureMet(FailureKind::kCannotOpen, path);
     auto file = std::make_unique<StringFile>(files[path]);
     if (arrange_archive)
       arrange_archive(*file);
     const std::uint64_t size = file->bytes().size();
-    return {std::make_unique<ArchiveReader>(
-                std::move(file), size, FileIdentity{1, 7}, longest_read,
-                [this](const std::string& wave, const std::optional<FileIdentity>& identity,
-                       WaveOpen open) { return CreateWave(wave, identity, open); }),
-            OpenFailure::kNone};
+    return std::unique_ptr<Archive>(std::make_unique<ArchiveReader>(
+        std::move(file), size, FileIdentity{1, 7}, longest_read,
+        [this](const std::string& wave, const std::optional<FileIdentity>& identity,
+               WaveOpen open) { return CreateWave(wave, identity, open); }));
   }
 
   /// What the archives it opens create their waves with.
@@ -382,7 +389,7 @@ struct FakeRun {
   FixedClock clock;
   RecordingConsole host;
   RecordingOutput output;
-  console::StdOut out{output, RaiseInOutError};
+  console::StdOut out{output, RaiseOutputFailure};
   console::Console console{host, out};
   RunState run;
 

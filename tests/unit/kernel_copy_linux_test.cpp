@@ -33,29 +33,32 @@ struct Files {
 
 TEST(KernelCopy, CopiesTheRangeByteForByte) {
   Files files;
-  const KernelCopyResult result = CopyInKernel(files.from.get(), 1001, files.to.get(), 150001);
-  EXPECT_EQ(result.stop, KernelCopyStop::kDone);
-  EXPECT_EQ(result.copied, 150001u);
+  const CopiedInSystem result = CopyInKernel(files.from.get(), 1001, files.to.get(), 150001);
+  EXPECT_FALSE(result.stop);
+  EXPECT_EQ(result.bytes, 150001u);
   EXPECT_TRUE(files.Wave() == files.archive.substr(1001, 150001));
 }
 
-// The kernel copies nothing into a file open for appending: refused, nothing
+// The kernel copies nothing into a file open for appending: declined, nothing
 // written, so that the window copies it all.
-TEST(KernelCopy, RefusesWhereTheKernelCannotCopy) {
+TEST(KernelCopy, DeclinesWhereTheKernelCannotCopy) {
   Files files(O_APPEND);
-  const KernelCopyResult result = CopyInKernel(files.from.get(), 1001, files.to.get(), 5000);
-  EXPECT_EQ(result.stop, KernelCopyStop::kRefused);
-  EXPECT_EQ(result.copied, 0u);
+  const CopiedInSystem result = CopyInKernel(files.from.get(), 1001, files.to.get(), 5000);
+  ASSERT_TRUE(result.stop);
+  EXPECT_EQ(result.stop->kind, FailureKind::kDeclined);
+  EXPECT_EQ(result.bytes, 0u);
   EXPECT_EQ(files.Wave(), "");
 }
 
 // The archive ends before the range does (another program cut it): the copy
-// stops early with every byte up to the end written.
+// stops early with every byte up to the end written, and what the copy by
+// hand will confirm.
 TEST(KernelCopy, StopsEarlyWhereTheArchiveEnds) {
   Files files;
-  const KernelCopyResult result = CopyInKernel(files.from.get(), 190000, files.to.get(), 50000);
-  EXPECT_EQ(result.stop, KernelCopyStop::kStopped);
-  EXPECT_EQ(result.copied, 10000u);
+  const CopiedInSystem result = CopyInKernel(files.from.get(), 190000, files.to.get(), 50000);
+  ASSERT_TRUE(result.stop);
+  EXPECT_EQ(result.stop->kind, FailureKind::kCutShort);
+  EXPECT_EQ(result.bytes, 10000u);
   EXPECT_TRUE(files.Wave() == files.archive.substr(190000));
 }
 

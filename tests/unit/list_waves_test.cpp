@@ -34,6 +34,7 @@ std::string ThreeWaves() {
 
 struct Listing : fakes::FakeRun {
   ListTotals totals;
+  std::optional<Failure> failure;
   PlainThreads threads;
 
   explicit Listing(bool on_console) : FakeRun(ThreeWaves(), "out/") {
@@ -43,8 +44,12 @@ struct Listing : fakes::FakeRun {
       output.kind = console::OutputKind::kCharacter;
   }
   std::string List(ListStyle style, const WaveSet& only = {}) {
-    totals =
+    Result<ListTotals> result =
         ListWaves(run.archive_path, run.wave_prefix, only, style, files, clock, console, threads);
+    if (result)
+      totals = *result;
+    else
+      failure = result.failure();
     return Output();
   }
 };
@@ -85,10 +90,12 @@ TEST(ListWaves, OnAConsoleTheHeaderIsGreenAndNamesAreEscaped) {
   EXPECT_NE(shown.find("0.500  o?u/wave1.wav\r\n"), std::string::npos) << shown;
 }
 
-TEST(ListWaves, AReadFailureIsRaisedAsInARun) {
+TEST(ListWaves, AReadFailureEndsItAsInARun) {
   Listing listing(false);
   listing.files.arrange_archive = [](fakes::StringFile& archive) { archive.failing_read = 0; };
-  EXPECT_THROW(listing.List(ListStyle::kTable), EReadError);
+  listing.List(ListStyle::kTable);
+  ASSERT_TRUE(listing.failure);
+  EXPECT_EQ(KindName(listing.failure->kind), "EReadError");
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ class NumberedSource {
     return [this](std::span<std::byte> into) {
       buffers.push_back(position_ + into.size());
       if (position_ + into.size() > fail_at_)
-        return SourceRead{0, true};
+        return SourceRead{0, 5};
       const std::uint64_t n = std::min<std::uint64_t>(into.size(), size_ - position_);
       for (std::uint64_t i = 0; i < n; ++i)
         into[i] = ByteAt(position_ + i);
       position_ += n;
-      return SourceRead{static_cast<std::size_t>(n), false};
+      return SourceRead{static_cast<std::size_t>(n), 0};
     };
   }
 
@@ -62,11 +62,11 @@ class ReadWholeSizeTest : public testing::TestWithParam<SizeCase> {};
 // exactly at its end.
 TEST_P(ReadWholeSizeTest, HoldsEveryByteOfTheSource) {
   NumberedSource source(GetParam().size);
-  const WholeSource whole = ReadWhole(source.Reader(), kNoBudget);
-  ASSERT_EQ(whole.failure, OpenFailure::kNone);
-  ASSERT_EQ(whole.bytes.size(), GetParam().size);
+  Result<std::vector<std::byte>> whole = ReadWhole(source.Reader(), kNoBudget);
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->size(), GetParam().size);
   for (std::uint64_t i = 0; i < GetParam().size; ++i)
-    ASSERT_EQ(whole.bytes[i], ByteAt(i)) << "byte " << i;
+    ASSERT_EQ((*whole)[i], ByteAt(i)) << "byte " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReadWholeSizeTest,
@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ReadWholeSizeTest,
 TEST(ReadWhole, AnEndlessSourceEndsOutOfMemoryWithinTheBudget) {
   for (const std::uint64_t budget : {kStep, 3 * kStep, 10 * kStep + 12345, 64 * kStep}) {
     NumberedSource endless;
-    const WholeSource whole = ReadWhole(endless.Reader(), budget);
-    EXPECT_EQ(whole.failure, OpenFailure::kOutOfMemory) << budget;
-    EXPECT_TRUE(whole.bytes.empty());
+    Result<std::vector<std::byte>> whole = ReadWhole(endless.Reader(), budget);
+    ASSERT_FALSE(whole) << budget;
+    EXPECT_EQ(whole.failure().kind, FailureKind::kOutOfMemory) << budget;
     ASSERT_FALSE(endless.buffers.empty()) << budget;
     EXPECT_LE(endless.buffers.front(), budget);
     for (std::size_t i = 1; i < endless.buffers.size(); ++i)
@@ -98,16 +98,17 @@ TEST(ReadWhole, AnEndlessSourceEndsOutOfMemoryWithinTheBudget) {
 // would not.
 TEST(ReadWhole, ASourceThatFitsTheBudgetIsReadWhole) {
   NumberedSource source(5 * kStep);
-  const WholeSource whole = ReadWhole(source.Reader(), 11 * kStep);
-  ASSERT_EQ(whole.failure, OpenFailure::kNone);
-  EXPECT_EQ(whole.bytes.size(), 5 * kStep);
+  Result<std::vector<std::byte>> whole = ReadWhole(source.Reader(), 11 * kStep);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), 5 * kStep);
 }
 
 TEST(ReadWhole, AFailedReadFailsTheWholeRead) {
   NumberedSource failing(10 * kStep, 2 * kStep + 3);
-  const WholeSource whole = ReadWhole(failing.Reader(), kNoBudget);
-  EXPECT_EQ(whole.failure, OpenFailure::kReadFailed);
-  EXPECT_TRUE(whole.bytes.empty());
+  Result<std::vector<std::byte>> whole = ReadWhole(failing.Reader(), kNoBudget);
+  ASSERT_FALSE(whole);
+  EXPECT_EQ(whole.failure().kind, FailureKind::kReadFailed);
+  EXPECT_EQ(whole.failure().error, 5);
 }
 
 struct CapacityCase {

@@ -201,7 +201,7 @@ TEST(RunProcess, AnyOtherFailureEndsInTheReportOnTheOpenLineAndStatusOne) {
   fakes::FakePlatform platform;
   platform.arguments = {"a.ras", "out"};
   platform.files.files["a.ras"] = kArchive;
-  platform.files.open_failure = OpenFailure::kCannotOpen;
+  platform.files.open_failure = FailureKind::kCannotOpen;
 
   EXPECT_EQ(RunProcess(platform), 1);
   EXPECT_THAT(platform.output.All(),
@@ -218,7 +218,7 @@ TEST(RunProcess, ReportNamesTheToolsOwnModuleWhenTheSystemCannotTell) {
   fakes::FakePlatform platform;
   platform.arguments = {"a.ras"};
   platform.files.files["a.ras"] = kArchive;
-  platform.files.open_failure = OpenFailure::kCannotOpen;
+  platform.files.open_failure = FailureKind::kCannotOpen;
   platform.process.module_name.clear();
 
   EXPECT_EQ(RunProcess(platform), 1);
@@ -263,7 +263,7 @@ TEST(RunProcess, FatalReportEscapesThePathOnAConsole) {
   const std::string archive = "song\x1b[?1049h.ras";
   platform.arguments = {archive, "out"};
   platform.files.files[archive] = kArchive;
-  platform.files.open_failure = OpenFailure::kCannotOpen;
+  platform.files.open_failure = FailureKind::kCannotOpen;
 
   EXPECT_EQ(RunProcess(platform), 1);
   EXPECT_THAT(platform.output.All(),
@@ -305,7 +305,7 @@ TEST(RunProcess, ReportThatStandardOutputTakesGoesNowhereElse) {
   platform.output.kind = console::OutputKind::kOther;
   platform.arguments = {"a.ras"};
   platform.files.files["a.ras"] = kArchive;
-  platform.files.open_failure = OpenFailure::kCannotOpen;
+  platform.files.open_failure = FailureKind::kCannotOpen;
 
   EXPECT_EQ(RunProcess(platform), 1);
   EXPECT_THAT(platform.output.All(), testing::EndsWith("Cannot open file a.ras.\r\n"));

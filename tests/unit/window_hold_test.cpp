@@ -84,7 +84,7 @@ TEST_P(HeldWindowTest, EveryEndShowsThePromptLastThenWaitsForAKey) {
   platform.arguments = c.args;
   platform.files.files["a.ras"] = test_support::Wave(20);
   if (!c.archive_opens)
-    platform.files.open_failure = OpenFailure::kCannotOpen;
+    platform.files.open_failure = FailureKind::kCannotOpen;
 
   EXPECT_EQ(RunProcess(platform), c.status);
   const std::string all = platform.output.All();

@@ -7,33 +7,40 @@
 #include <span>
 
 #include "tallowmere/system/archive.h"
+#include "tallowmere/system/failure.h"
 #include "tallowmere/system/wave_file.h"
 
 namespace tallowmere {
 
 /// What a positioned read of the archive brought in: `bytes` from the start of
-/// the buffer, all of them when the read ended kRead, fewer when it met an
-/// error or the archive's new end.
+/// the buffer, all of them when it met no failure, fewer when it met an error
+/// (kReadFailed) or the archive's new end (kCutShort).
 struct ArchiveRead {
   std::size_t bytes = 0;
-  ReadOutcome outcome = ReadOutcome::kRead;
+  std::optional<Failure> failure;
 };
 
-/// The read of `asked` bytes that brought `bytes` of them, `failed` when the
-/// system reported an error. Fewer bytes with no error is the end of the file
-/// before the size it had when opened: another program shortened it.
-inline ArchiveRead ArchiveReadOf(std::size_t asked, std::size_t bytes, bool failed) {
-  const ReadOutcome outcome = failed          ? ReadOutcome::kFailed
-                              : bytes < asked ? ReadOutcome::kCutShort
-                                              : ReadOutcome::kRead;
-  return {bytes, outcome};
+/// The read of `asked` bytes that brought `bytes` of them, `error` the
+/// system's error number when it reported one. Fewer bytes with no error is
+/// the end of the file before the size it had when opened: another program
+/// shortened it. Inline, so that the failure's place is the platform's read.
+inline ArchiveRead ArchiveReadOf(std::size_t asked, std::size_t bytes, int error) {
+  if (error != 0)
+    return {bytes, FailureMet(FailureKind::kReadFailed, {}, error)};
+  if (bytes < asked)
+    return {bytes, FailureMet(FailureKind::kCutShort)};
+  return {bytes, std::nullopt};
 }
 
 /// How far the system's own copy of a wave's bytes got: the first `bytes` of
-/// them are in the wave's file.
+/// them are in the wave's file. Where it stopped short, `stop` says why: only
+/// a kWriteFailed is the wave's failure; after any other the reader copies
+/// the rest by hand, which finds out why (the archive cut short, a read
+/// error), and kDeclined, where the system cannot copy between these files at
+/// all, is not tried again.
 struct CopiedInSystem {
   std::uint64_t bytes = 0;
-  bool write_failed = false;  // the wave's file is full or at its size limit
+  std::optional<Failure> stop;
 };
 
 /// The archive's file as the system opened it: what the archive reader needs of

@@ -60,18 +60,18 @@ ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveFile> file, std::uint64_t si
 ArchiveView ArchiveReader::View(std::uint64_t offset, std::size_t at_least) {
   const std::uint64_t wanted = std::min<std::uint64_t>(at_least, size_ - offset);
   if (!Holds(offset, wanted)) {
-    const ReadOutcome outcome = ReadForScan(offset, wanted);
+    std::optional<Failure> failure = ReadForScan(offset, wanted);
     // The bytes a read brought before it stopped are the archive's: the scan
     // meets the stop only where it needs a byte past them, however the bytes
     // were read.
-    if (outcome != ReadOutcome::kRead && !Holds(offset, wanted))
-      return {{}, outcome};
+    if (failure && !Holds(offset, wanted))
+      return {{}, std::move(failure)};
   }
   const auto skip = static_cast<std::size_t>(offset - window_offset_);
-  return {{window_data_ + skip, window_length_ - skip}, ReadOutcome::kRead};
+  return {{window_data_ + skip, window_length_ - skip}, std::nullopt};
 }
 
-ReadOutcome ArchiveReader::ReadForScan(std::uint64_t offset, std::uint64_t wanted) {
+std::optional<Failure> ArchiveReader::ReadForScan(std::uint64_t offset, std::uint64_t wanted) {
   const std::uint64_t end = window_offset_ + window_length_;
   const std::size_t carried = std::min(kCarriedBytes, window_length_);
   const bool walked_on = offset >= end - carried && offset <= end;
@@ -79,7 +79,7 @@ ReadOutcome ArchiveReader::ReadForScan(std::uint64_t offset, std::uint64_t wante
     cache_.ScanJumped();
   if (walked_on ? WalkIntoChunk(offset, wanted) : JumpIntoChunk(offset, wanted)) {
     walk_bytes_ = piece_bytes_;
-    return ReadOutcome::kRead;
+    return std::nullopt;
   }
   // Where the scan has jumped over a wave, the next header most often lies
   // close by: it reads a little there, and twice as much at each step it
@@ -94,12 +94,11 @@ ReadOutcome ArchiveReader::ReadForScan(std::uint64_t offset, std::uint64_t wante
   const std::uint64_t to_grid = piece_bytes_ - from % piece_bytes_;
   const std::uint64_t length = std::min<std::uint64_t>(
       {std::max(needed, std::min(step, to_grid)), piece_bytes_, size_ - from});
-  const ArchiveRead read = Fill(from, length, walked_on ? carried : 0);
+  ArchiveRead read = Fill(from, length, walked_on ? carried : 0);
   const std::uint64_t new_end = window_offset_ + window_length_;
-  if (read.outcome == ReadOutcome::kRead && walked_on && walk_bytes_ == piece_bytes_ &&
-      new_end % piece_bytes_ == 0)
+  if (!read.failure && walked_on && walk_bytes_ == piece_bytes_ && new_end % piece_bytes_ == 0)
     cache_.ScanWalksFrom(new_end);
-  return read.outcome;
+  return std::move(read.failure);
 }
 
 // True when the cache holds the chunk that follows the scan's window, with
@@ -154,10 +153,11 @@ bool ArchiveReader::Holds(std::uint64_t offset, std::uint64_t length) const {
          length <= window_length_ - (offset - window_offset_);
 }
 
-CopyOutcome ArchiveReader::CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {
-  const CopiedInSystem system = file_->CopyInSystem(wave, offset, length);
-  if (system.write_failed)
-    return CopyOutcome::kWriteFailed;
+std::optional<Failure> ArchiveReader::CopyWave(WaveFile& wave, std::uint64_t offset,
+                                               std::uint64_t length) {
+  CopiedInSystem system = file_->CopyInSystem(wave, offset, length);
+  if (system.stop && system.stop->kind == FailureKind::kWriteFailed)
+    return std::move(system.stop);
   // What the system's copy left (all of it where it was not taken) is read
   // here, which also finds out why it stopped: the archive cut short, a read
   // error.
@@ -168,13 +168,13 @@ CopyOutcome ArchiveReader::CopyWave(WaveFile& wave, std::uint64_t offset, std::u
 // buffer of the copy's own, so that the scan's buffer still holds what
 // follows a wave that lies inside it: a short wave read into the scan's
 // buffer would make the scan read its piece again after every such wave.
-CopyOutcome ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
-                                             std::uint64_t length) {
+std::optional<Failure> ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
+                                                        std::uint64_t length) {
   Buffer buffer;
   std::byte small[kSmallCopyBytes];
   std::span<std::byte> own;
-  CopyOutcome outcome = CopyOutcome::kCopied;
-  while (length > 0 && outcome == CopyOutcome::kCopied) {
+  std::optional<Failure> failure;
+  while (length > 0 && !failure) {
     // Each piece ends on the grid of whole pieces, as the chunks do, so that
     // a write that fails leaves the same bytes written however they were
     // read.
@@ -183,7 +183,7 @@ CopyOutcome ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uint64_t offse
     if (chunk && chunk.Holds(offset, step)) {
       if (!wave.WriteAll(
               {chunk.data() + (offset - chunk.offset()), static_cast<std::size_t>(step)}))
-        outcome = CopyOutcome::kWriteFailed;
+        failure = FailureMet(FailureKind::kWriteFailed);
     } else {
       chunk.Release();
       if (own.empty()) {
@@ -194,41 +194,35 @@ CopyOutcome ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uint64_t offse
         own =
             buffer ? std::span<std::byte>(buffer.get(), piece_bytes_) : std::span<std::byte>(small);
       }
-      outcome = CopyThrough(own, wave, offset, step);
+      failure = CopyThrough(own, wave, offset, step);
     }
     offset += step;
     length -= step;
   }
   if (buffer)
     GiveBack(std::move(buffer));
-  return outcome;
+  return failure;
 }
 
-CopyOutcome ArchiveReader::CopyThrough(std::span<std::byte> buffer, WaveFile& wave,
-                                       std::uint64_t offset, std::uint64_t length) {
+std::optional<Failure> ArchiveReader::CopyThrough(std::span<std::byte> buffer, WaveFile& wave,
+                                                  std::uint64_t offset, std::uint64_t length) {
   while (length > 0) {
     // Each piece ends on the grid of whole pieces, whatever the buffer, so
     // that a write that fails leaves the same bytes written.
     const std::uint64_t to_grid = piece_bytes_ - offset % piece_bytes_;
     const std::uint64_t step = std::min<std::uint64_t>({buffer.size(), length, to_grid});
-    const ArchiveRead read = file_->ReadAt(offset, buffer.first(static_cast<std::size_t>(step)));
+    ArchiveRead read = file_->ReadAt(offset, buffer.first(static_cast<std::size_t>(step)));
     // The bytes a read brought before it stopped are the wave's own: they are
     // written before the stop is reported, as a copy inside the system keeps
     // every byte up to where the archive now ends.
     if (!wave.WriteAll(buffer.first(read.bytes)))
-      return CopyOutcome::kWriteFailed;
-    switch (read.outcome) {
-      case ReadOutcome::kRead:
-        break;
-      case ReadOutcome::kCutShort:
-        return CopyOutcome::kCutShort;
-      case ReadOutcome::kFailed:
-        return CopyOutcome::kReadFailed;
-    }
+      return FailureMet(FailureKind::kWriteFailed);
+    if (read.failure)
+      return std::move(read.failure);
     offset += step;
     length -= step;
   }
-  return CopyOutcome::kCopied;
+  return std::nullopt;
 }
 
 // Null only when a new buffer's memory cannot be had.

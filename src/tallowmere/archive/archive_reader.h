@@ -37,20 +37,22 @@ class ArchiveReader : public Archive {
   std::unique_ptr<WaveFile> CreateWave(const std::string& path, WaveOpen open) override {
     return create_(path, identity_, open);
   }
-  CopyOutcome CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override;
+  std::optional<Failure> CopyWave(WaveFile& wave, std::uint64_t offset,
+                                  std::uint64_t length) override;
   ChunkCache* Chunks() override { return &cache_; }
 
  private:
   using Buffer = PageAlignedBytes;
 
   bool Holds(std::uint64_t offset, std::uint64_t length) const;
-  ReadOutcome ReadForScan(std::uint64_t offset, std::uint64_t wanted);
+  std::optional<Failure> ReadForScan(std::uint64_t offset, std::uint64_t wanted);
   bool WalkIntoChunk(std::uint64_t offset, std::uint64_t wanted);
   bool JumpIntoChunk(std::uint64_t offset, std::uint64_t wanted);
   ArchiveRead Fill(std::uint64_t offset, std::uint64_t length, std::size_t carried);
-  CopyOutcome CopyThroughBuffer(WaveFile& wave, std::uint64_t offset, std::uint64_t length);
-  CopyOutcome CopyThrough(std::span<std::byte> buffer, WaveFile& wave, std::uint64_t offset,
-                          std::uint64_t length);
+  std::optional<Failure> CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
+                                           std::uint64_t length);
+  std::optional<Failure> CopyThrough(std::span<std::byte> buffer, WaveFile& wave,
+                                     std::uint64_t offset, std::uint64_t length);
   Buffer TakeCopyBuffer();
   void GiveBack(Buffer buffer);
 

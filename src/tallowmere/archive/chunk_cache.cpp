@@ -12,7 +12,7 @@ ChunkCache::Chunk& ChunkCache::Chunk::operator=(Chunk&& other) noexcept {
     offset_ = other.offset_;
     data_ = other.data_;
     length_ = other.length_;
-    outcome_ = other.outcome_;
+    failure_ = std::move(other.failure_);
   }
   return *this;
 }
@@ -77,7 +77,7 @@ ChunkCache::Chunk ChunkCache::Take(std::uint64_t offset) {
   chunk.offset_ = index * chunk_bytes_;
   chunk.data_ = DataOf(*slot);
   chunk.length_ = held.read.bytes;
-  chunk.outcome_ = held.read.outcome;
+  chunk.failure_ = held.read.failure;
   return chunk;
 }
 
@@ -191,16 +191,15 @@ bool ChunkCache::ReadNextLocked(std::unique_lock<std::mutex>& lock) {
   slots_[index_of_slot] = {State::kReading, index, 0, {}};
   lock.unlock();
   const std::uint64_t offset = index * chunk_bytes_;
-  const ArchiveRead read =
-      file_.ReadAt(offset, {DataOf(index_of_slot),
-                            static_cast<std::size_t>(std::min<std::uint64_t>(
-                                chunk_bytes_, size_ - offset))});
+  const ArchiveRead read = file_.ReadAt(
+      offset, {DataOf(index_of_slot),
+               static_cast<std::size_t>(std::min<std::uint64_t>(chunk_bytes_, size_ - offset))});
   lock.lock();
   // A slot being read is neither taken for another chunk nor handed out.
   Slot& slot = slots_[index_of_slot];
   slot.state = State::kRead;
   slot.read = read;
-  if (read.outcome != ReadOutcome::kRead && (!stopped_at_ || index < *stopped_at_))
+  if (read.failure && (!stopped_at_ || index < *stopped_at_))
     stopped_at_ = index;
   if (!awaited_.empty())
     to_takers_.notify_all();

@@ -39,7 +39,7 @@ class ChunkCache {
  public:
   /// A chunk held by whoever took it: `length()` bytes at `offset()`, from
   /// `data()` on, with room for `room_in_front` bytes before `data()` that only
-  /// the scan writes into. When `outcome()` is not kRead, the read met an
+  /// the scan writes into. When `failure()` holds one, the read met an
   /// error or the archive's end after those bytes, and nothing is read ahead
   /// after it.
   class Chunk {
@@ -54,7 +54,7 @@ class ChunkCache {
     std::uint64_t end() const { return offset_ + length_; }
     std::byte* data() const { return data_; }
     std::size_t length() const { return length_; }
-    ReadOutcome outcome() const { return outcome_; }
+    const std::optional<Failure>& failure() const { return failure_; }
     /// True when the `length` bytes at `offset` were read into it.
     bool Holds(std::uint64_t offset, std::uint64_t length) const {
       return offset >= offset_ && offset <= end() && length <= end() - offset;
@@ -69,7 +69,7 @@ class ChunkCache {
     std::uint64_t offset_ = 0;
     std::byte* data_ = nullptr;
     std::size_t length_ = 0;
-    ReadOutcome outcome_ = ReadOutcome::kRead;
+    std::optional<Failure> failure_;
   };
 
   /// Chunks of `chunk_bytes` of `file` up to `size`, `chunks` of them (at

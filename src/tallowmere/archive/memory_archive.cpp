@@ -14,13 +14,16 @@ MemoryArchive::MemoryArchive(std::vector<std::byte> bytes, WaveCreator create,
 
 ArchiveView MemoryArchive::View(std::uint64_t offset, std::size_t at_least) {
   const std::span<const std::byte> rest = std::span<const std::byte>(bytes_).subspan(offset);
-  return {rest.first(std::min(rest.size(), std::max(at_least, longest_read_))), ReadOutcome::kRead};
+  return {rest.first(std::min(rest.size(), std::max(at_least, longest_read_))), std::nullopt};
 }
 
-CopyOutcome MemoryArchive::CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) {
+std::optional<Failure> MemoryArchive::CopyWave(WaveFile& wave, std::uint64_t offset,
+                                               std::uint64_t length) {
   const std::span<const std::byte> chunk =
       std::span<const std::byte>(bytes_).subspan(offset, length);
-  return wave.WriteAll(chunk) ? CopyOutcome::kCopied : CopyOutcome::kWriteFailed;
+  if (!wave.WriteAll(chunk))
+    return FailureMet(FailureKind::kWriteFailed);
+  return std::nullopt;
 }
 
 }  // namespace tallowmere

@@ -29,7 +29,8 @@ class MemoryArchive : public Archive {
   std::unique_ptr<WaveFile> CreateWave(const std::string& path, WaveOpen open) override {
     return create_(path, identity_, open);
   }
-  CopyOutcome CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) override;
+  std::optional<Failure> CopyWave(WaveFile& wave, std::uint64_t offset,
+                                  std::uint64_t length) override;
 
  private:
   std::vector<std::byte> bytes_;

@@ -14,25 +14,24 @@ std::uint64_t NextCapacity(std::uint64_t capacity, std::uint64_t budget) {
   return next >= capacity + kReadWholeStep ? next : 0;
 }
 
-WholeSource ReadWhole(const ReadNext& read, std::uint64_t budget) {
-  WholeSource whole;
-  std::vector<std::byte>& bytes = whole.bytes;
+Result<std::vector<std::byte>> ReadWhole(const ReadNext& read, std::uint64_t budget) {
+  std::vector<std::byte> bytes;
   std::size_t held = 0;
   for (;;) {
     if (held == bytes.size()) {
       const std::uint64_t next = NextCapacity(bytes.capacity(), budget);
       if (next == 0 || next > std::numeric_limits<std::size_t>::max())
-        return {{}, OpenFailure::kOutOfMemory};
+        return FailureMet(FailureKind::kOutOfMemory);
       try {
         bytes.reserve(static_cast<std::size_t>(next));
         bytes.resize(bytes.capacity());
       } catch (const std::bad_alloc&) {
-        return {{}, OpenFailure::kOutOfMemory};
+        return FailureMet(FailureKind::kOutOfMemory);
       }
     }
     const SourceRead got = read(std::span(bytes).subspan(held));
-    if (got.failed)
-      return {{}, OpenFailure::kReadFailed};
+    if (got.error != 0)
+      return FailureMet(FailureKind::kReadFailed, {}, got.error);
     held += got.bytes;
     if (held < bytes.size())
       break;  // the end, or the writer has closed its end
@@ -41,7 +40,7 @@ WholeSource ReadWhole(const ReadNext& read, std::uint64_t budget) {
   // Giving back the spare room copies the bytes once more.
   if (bytes.capacity() + held <= budget)
     bytes.shrink_to_fit();
-  return whole;
+  return bytes;
 }
 
 }  // namespace tallowmere

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "tallowmere/system/file_system.h"
+#include "tallowmere/system/failure.h"
 
 namespace tallowmere {
 
@@ -15,26 +15,19 @@ namespace tallowmere {
 /// all of them unless the source ended or the read failed.
 struct SourceRead {
   std::size_t bytes = 0;
-  bool failed = false;
+  int error = 0;  // the system's error number when the read failed
 };
 
 /// Fills the buffer it is given from where the last read stopped, until it is
 /// full, the source ends or a read fails.
 using ReadNext = std::function<SourceRead(std::span<std::byte> into)>;
 
-/// A source read to its end, or why it could not be (kOutOfMemory,
-/// kReadFailed).
-struct WholeSource {
-  std::vector<std::byte> bytes;
-  OpenFailure failure = OpenFailure::kNone;
-};
-
 /// Reads a source that can only be read once, from start to end (a pipe, a
-/// character device), with `read`: its size is what it holds, not what the
-/// system tells up front. The buffer never grows past `budget` bytes, counting
-/// the old and the new one while the bytes move, so an endless source ends in
-/// kOutOfMemory rather than in the system's out-of-memory killer.
-WholeSource ReadWhole(const ReadNext& read, std::uint64_t budget);
+/// character device), with `read`: its bytes, whose size is what it holds, not
+/// what the system tells up front, or kOutOfMemory or kReadFailed. The buffer never grows past
+/// `budget` bytes, counting the old and the new one while the bytes move, so an endless source ends
+/// in kOutOfMemory rather than in the system's out-of-memory killer.
+Result<std::vector<std::byte>> ReadWhole(const ReadNext& read, std::uint64_t budget);
 
 /// The next capacity of a full buffer of `capacity` bytes: twice as much, but
 /// never so much that the old and the new buffer together, both held while the

@@ -128,78 +128,83 @@ bool ReportLackingWaves(const WaveSet& only, std::uint64_t archive_waves, Consol
 
 // A list shows no banner, only the checks of the archive and the list; it
 // neither tests nor makes the output directory, whose name it only shows.
-Outcome CheckAndList(const Options& options, const PathStyle& paths, FileSystem& files,
-                     Clock& clock, Console& console, ThreadStarter& threads) {
+Result<Outcome> CheckAndList(const Options& options, const PathStyle& paths, FileSystem& files,
+                             Clock& clock, Console& console, ThreadStarter& threads) {
   const RunState run = ParseRunState(options.arguments, paths);
   if (!CheckArchive(run, paths, files, console))
     return Outcome::kCodedError;
   const ListStyle style = options.json ? ListStyle::kJson : ListStyle::kTable;
-  const ListTotals totals = ListWaves(run.archive_path, run.wave_prefix, options.only, style, files,
-                                      clock, console, threads);
-  if (totals.lacking.empty())
+  Result<ListTotals> totals = ListWaves(run.archive_path, run.wave_prefix, options.only, style,
+                                        files, clock, console, threads);
+  if (!totals)
+    return std::move(totals.failure());
+  if (totals->lacking.empty())
     return Outcome::kDone;
   // JSON Lines stay JSON: their totals name the waves lacking.
   if (style != ListStyle::kJson)
-    ReportLackingWaves(options.only, totals.archive_waves, console);
+    ReportLackingWaves(options.only, totals->archive_waves, console);
   return Outcome::kLackingWaves;
 }
 
-Outcome CheckAndExtract(const Options& options, const PathStyle& paths, FileSystem& files,
-                        Clock& clock, Console& console, const WaveWriting& writing) {
+Result<Outcome> CheckAndExtract(const Options& options, const PathStyle& paths, FileSystem& files,
+                                Clock& clock, Console& console, const WaveWriting& writing) {
   PrintBanner(console);
   const RunState run = ParseRunState(options.arguments, paths);
   if (!CheckArguments(run, paths, files, console))
     return Outcome::kCodedError;
-  const ExtractionTotals totals = ExtractWaves(run.archive_path, run.wave_prefix, files, clock,
-                                               console, writing, kTitleSlice, options.only);
-  return ReportLackingWaves(options.only, totals.archive_waves, console) ? Outcome::kLackingWaves
-                                                                         : Outcome::kDone;
+  Result<ExtractionTotals> totals = ExtractWaves(run.archive_path, run.wave_prefix, files, clock,
+                                                 console, writing, kTitleSlice, options.only);
+  if (!totals)
+    return std::move(totals.failure());
+  return ReportLackingWaves(options.only, totals->archive_waves, console) ? Outcome::kLackingWaves
+                                                                          : Outcome::kDone;
 }
 
 // A coded error is a failure to a script or a batch file too, and so are waves
 // --only names that the archive lacks; status 1 is the fatal report's.
 constexpr int kCodedErrorStatus = 2;
 
-// The end of every run: the cursor and the last block. A user's terminal is
-// never left without a cursor. The last block can fail like any other: its
-// report still needs the console, which the platform holds until the run is
-// over.
-int EndRun(int status, Console& console) {
+// The end of every run that got past the checks: the cursor and the last
+// block, or the run's failure, reported with the console as it stands. A
+// user's terminal is never left without a cursor. The last block can fail
+// like any other: its report still needs the console, which the platform holds
+// until the run is over.
+Result<int> EndRun(Result<Outcome> outcome, Console& console) {
+  if (!outcome)
+    return std::move(outcome.failure());
   console.host.ShowCursor(true);
   console.out.Close();
-  return status;
+  return *outcome == Outcome::kDone ? 0 : kCodedErrorStatus;
 }
 
-int ShowUsage(Request request, Console& console) {
+Result<int> ShowUsage(Request request, Console& console) {
   console.host.SetTitle(texts::kTitle);
   console.host.ShowCursor(false);
   PrintBanner(console);
   PrintUsage(console);
   if (request == Request::kHelp)
     PrintOptions(console);
-  return EndRun(0, console);
+  return EndRun(Outcome::kDone, console);
 }
 
-int Extract(const Options& options, const PathStyle& paths, FileSystem& files, Clock& clock,
-            Console& console, const WaveWriting& writing) {
+Result<int> Extract(const Options& options, const PathStyle& paths, FileSystem& files, Clock& clock,
+                    Console& console, const WaveWriting& writing) {
   console.host.SetTitle(texts::kTitle);
   console.host.ShowCursor(false);
-  const Outcome outcome = CheckAndExtract(options, paths, files, clock, console, writing);
-  return EndRun(outcome == Outcome::kDone ? 0 : kCodedErrorStatus, console);
+  return EndRun(CheckAndExtract(options, paths, files, clock, console, writing), console);
 }
 
 // A list leaves the title to the scan's progress.
-int List(const Options& options, const PathStyle& paths, FileSystem& files, Clock& clock,
-         Console& console, ThreadStarter& threads) {
+Result<int> List(const Options& options, const PathStyle& paths, FileSystem& files, Clock& clock,
+                 Console& console, ThreadStarter& threads) {
   console.host.ShowCursor(false);
-  const Outcome outcome = CheckAndList(options, paths, files, clock, console, threads);
-  return EndRun(outcome == Outcome::kDone ? 0 : kCodedErrorStatus, console);
+  return EndRun(CheckAndList(options, paths, files, clock, console, threads), console);
 }
 
 }  // namespace
 
-int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
-            Clock& clock, Console& console, const WaveWriting& writing) {
+Result<int> RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
+                    Clock& clock, Console& console, const WaveWriting& writing) {
   const Request request = RequestOf(args, paths.slash_help);
   if (request == Request::kVersion) {
     // One line for scripts and package checks: no title, no cursor, no banner.
@@ -228,31 +233,40 @@ int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSy
   try {
     return List(*options, paths, files, clock, console,
                 writing.threads != nullptr ? *writing.threads : plain_threads);
-  } catch (const EInOutError& failure) {
+  } catch (const ThrownFailure& thrown) {
     // `--list | head -1`: the reader has what it wanted.
-    if (console.out.ReaderGone(failure.Number()))
-      throw ListReaderGone(failure.Number(), failure.RaiseAddress());
-    throw;
+    if (!console.out.ReaderGone(thrown.failure().error))
+      throw;
+    Failure gone = thrown.failure();
+    gone.kind = FailureKind::kReaderGone;
+    return gone;
   }
 }
 
 namespace {
 
-int RunReportingFailures(Platform& platform, Console& console, const WaveWriting& writing) {
+// The run's exit status, or its failure: returned, or thrown (a failed write
+// to standard output, failure.h says why), or a text the tool builds that did
+// not fit, placed where it was caught.
+Result<int> RunTakingFailures(Platform& platform, Console& console, const WaveWriting& writing) {
   try {
     return RunTool(ArgumentsOf(platform.CommandLine()), platform.Paths(), platform.Files(),
                    platform.Time(), console, writing);
-  } catch (const ListReaderGone& failure) {
-    platform.Process().EndForGoneReader();
-    return ReportFatalFailure(failure, platform.Process(), console, platform.StdError());
-  } catch (const Exception& failure) {
-    return ReportFatalFailure(failure, platform.Process(), console, platform.StdError());
+  } catch (const ThrownFailure& thrown) {
+    return thrown.failure();
   } catch (const std::bad_alloc&) {
-    // A text the tool builds did not fit: reported where it was caught.
-    return ReportFatalFailure(
-        EOutOfMemory(std::string(texts::kOutOfMemory), reinterpret_cast<const void*>(&RunProcess)),
-        platform.Process(), console, platform.StdError());
+    return Failure{FailureKind::kOutOfMemory, {}, 0, reinterpret_cast<const void*>(&RunProcess)};
   }
+}
+
+// Every failure of the run ends here, in the fatal report.
+int RunReportingFailures(Platform& platform, Console& console, const WaveWriting& writing) {
+  Result<int> status = RunTakingFailures(platform, console, writing);
+  if (status)
+    return *status;
+  if (status.failure().kind == FailureKind::kReaderGone)
+    platform.Process().EndForGoneReader();
+  return ReportFatalFailure(status.failure(), platform.Process(), console, platform.StdError());
 }
 
 }  // namespace
@@ -260,7 +274,7 @@ int RunReportingFailures(Platform& platform, Console& console, const WaveWriting
 int RunProcess(Platform& platform, WaveWriting writing) {
   writing.threads = &platform.Threads();
   writing.output = &platform.StdOutput();
-  console::StdOut out(platform.StdOutput(), RaiseInOutError);
+  console::StdOut out(platform.StdOutput(), RaiseOutputFailure);
   console::Console console{platform.Console(), out};
   const int status = RunReportingFailures(platform, console, writing);
   HoldWindowForKey(platform.Window(), out);

@@ -15,13 +15,15 @@ namespace tallowmere {
 
 /// The tool's run on `args`, the arguments after the program's name: console
 /// set-up, banner, then the usage screen, a coded error or the extraction.
-/// Returns the exit status of these ends (2 after a coded error, 0 otherwise);
-/// any other failure is raised to the caller. Waves are written as `writing`
+/// Returns the exit status of these ends (2 after a coded error, 0 otherwise),
+/// or the failure that ends the run otherwise, a failed write to standard
+/// output excepted, which is thrown (failure.h says why) unless it is that of
+/// a list whose reader has gone (kReaderGone). Waves are written as `writing`
 /// says.
-int RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
-            Clock& clock, console::Console& console, const WaveWriting& writing = {});
+Result<int> RunTool(const std::vector<std::string>& args, const PathStyle& paths, FileSystem& files,
+                    Clock& clock, console::Console& console, const WaveWriting& writing = {});
 
-/// The whole process: the run, with every failure it raises ending in the fatal
+/// The whole process: the run, with every failure it meets ending in the fatal
 /// report, its waves written as `writing` says on the platform's threads,
 /// then, in a window that closes with the process, a key awaited. Returns the
 /// exit status.

@@ -1,45 +1,58 @@
 #include "tallowmere/failure/failure.h"
 
+#include <iterator>
+
 #include "tallowmere/text/lines.h"
 #include "tallowmere/text/texts.h"
 
 namespace tallowmere {
+namespace {
 
-// The raise functions are kept out of line so that the return address is the
-// code address in the caller, where the failure was met.
-#define TALLOWMERE_CALLER_ADDRESS() __builtin_extract_return_addr(__builtin_return_address(0))
+// In the order of FailureKind. A cut-short archive is a read error whose
+// message says that the disk is not at fault; a list's gone reader is the
+// failed write it met.
+constexpr std::string_view kKindNames[] = {
+    "EFOpenError",  "EFCreateError", "EReadError",  "EReadError", "EWriteError",
+    "EOutOfMemory", "EInOutError",   "EInOutError", "Exception",
+};
+static_assert(std::size(kKindNames) == static_cast<std::size_t>(FailureKind::kDeclined) + 1);
 
-EInOutError::EInOutError(std::int32_t number, const void* raise_address)
-    : Exception(InOutErrorMessage(number), raise_address), number_(number) {}
+}  // namespace
 
-[[gnu::noinline]] void RaiseFOpenError(std::string_view file_name) {
-  throw EFOpenError(CannotOpenFileMessage(file_name), TALLOWMERE_CALLER_ADDRESS());
+std::string_view KindName(FailureKind kind) {
+  return kKindNames[static_cast<std::size_t>(kind)];
 }
 
-[[gnu::noinline]] void RaiseFCreateError(std::string_view file_name) {
-  throw EFCreateError(CannotCreateFileMessage(file_name), TALLOWMERE_CALLER_ADDRESS());
+std::string MessageOf(const Failure& failure) {
+  switch (failure.kind) {
+    case FailureKind::kCannotOpen:
+      return CannotOpenFileMessage(failure.path);
+    case FailureKind::kCannotCreate:
+      return CannotCreateFileMessage(failure.path);
+    case FailureKind::kReadFailed:
+      return std::string(texts::kStreamReadError);
+    case FailureKind::kCutShort:
+      return std::string(texts::kArchiveCutShort);
+    case FailureKind::kWriteFailed:
+      return std::string(texts::kStreamWriteError);
+    case FailureKind::kOutOfMemory:
+      return std::string(texts::kOutOfMemory);
+    case FailureKind::kOutputFailed:
+    case FailureKind::kReaderGone:
+      return InOutErrorMessage(failure.error);
+    case FailureKind::kDeclined:
+      break;
+  }
+  return {};
 }
 
-[[gnu::noinline]] void RaiseReadError() {
-  throw EReadError(std::string(texts::kStreamReadError), TALLOWMERE_CALLER_ADDRESS());
-}
-
-[[gnu::noinline]] void RaiseArchiveCutShort() {
-  throw EReadError(std::string(texts::kArchiveCutShort), TALLOWMERE_CALLER_ADDRESS());
-}
-
-[[gnu::noinline]] void RaiseWriteError() {
-  throw EWriteError(std::string(texts::kStreamWriteError), TALLOWMERE_CALLER_ADDRESS());
-}
-
-[[gnu::noinline]] void RaiseOutOfMemory() {
-  // The message fits the string's inline storage: raising needs no heap memory
-  // beyond the exception runtime's own emergency pool.
-  throw EOutOfMemory(std::string(texts::kOutOfMemory), TALLOWMERE_CALLER_ADDRESS());
-}
-
-[[gnu::noinline]] void RaiseInOutError(std::int32_t number) {
-  throw EInOutError(number, TALLOWMERE_CALLER_ADDRESS());
+// Out of line, so that the return address is the code address in the
+// caller: the statement whose write failed.
+[[gnu::noinline]] void RaiseOutputFailure(std::int32_t number) {
+  throw ThrownFailure({FailureKind::kOutputFailed,
+                       {},
+                       number,
+                       __builtin_extract_return_addr(__builtin_return_address(0))});
 }
 
 }  // namespace tallowmere

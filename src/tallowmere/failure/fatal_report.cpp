@@ -9,21 +9,21 @@ namespace {
 
 // The message may carry a path, and the module name is the file's: both are
 // values from outside.
-std::string ReportText(const Exception& failure, ProcessInfo& process, bool on_console) {
+std::string ReportText(const Failure& failure, ProcessInfo& process, bool on_console) {
   std::string module = process.ModuleName();
   if (module.empty())
     module = texts::kDefaultModuleName;
-  return FormatFailureReport(failure.KindName(), Shown(module, on_console),
-                             process.ModuleOffset(failure.RaiseAddress()),
-                             Shown(failure.Message(), on_console));
+  return FormatFailureReport(KindName(failure.kind), Shown(module, on_console),
+                             process.ModuleOffset(failure.place),
+                             Shown(MessageOf(failure), on_console));
 }
 
 }  // namespace
 
-int ReportFatalFailure(const Exception& failure, ProcessInfo& process, console::Console& console,
+int ReportFatalFailure(const Failure& failure, ProcessInfo& process, console::Console& console,
                        console::OutputDevice& std_error) {
   if (!process.ShouldReportFailure())
-    throw;
+    throw ThrownFailure(failure);
   // Before the report, so that nothing follows it on standard output.
   console.host.ShowCursor(true);
   const bool on_console = console.host.IsConsole();

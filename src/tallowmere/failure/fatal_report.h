@@ -12,8 +12,8 @@ namespace tallowmere {
 /// writes the two-line report where the cursor stands, writes out what standard
 /// output still holds and returns exit status 1. When standard output cannot
 /// take the report, `std_error` gets it. The console is not released. When a
-/// debugger should have the failure, it is raised again.
-int ReportFatalFailure(const Exception& failure, ProcessInfo& process, console::Console& console,
+/// debugger should have the failure, it is thrown for it instead.
+int ReportFatalFailure(const Failure& failure, ProcessInfo& process, console::Console& console,
                        console::OutputDevice& std_error);
 
 }  // namespace tallowmere

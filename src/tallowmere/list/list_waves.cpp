@@ -54,14 +54,22 @@ class ListPrinter {
 };
 
 // What the wave at `wave` tells of itself, read through the archive's views:
-// only the heads of its chunks.
-WaveInfo InfoOf(Archive& archive, const FoundWave& wave) {
-  return ReadWaveInfo(wave.length, [&archive, &wave](std::uint64_t offset, std::size_t length) {
-    const ArchiveView view = archive.View(wave.offset + offset, length);
-    if (view.outcome != ReadOutcome::kRead)
-      RaiseReadFailure(view.outcome);
-    return view.bytes.first(std::min<std::size_t>(view.bytes.size(), length));
-  });
+// only the heads of its chunks. A failed read ends the walk there.
+Result<WaveInfo> InfoOf(Archive& archive, const FoundWave& wave) {
+  std::optional<Failure> failure;
+  const WaveInfo info =
+      ReadWaveInfo(wave.length,
+                   [&archive, &wave, &failure](std::uint64_t offset,
+                                               std::size_t length) -> std::span<const std::byte> {
+                     if (failure)
+                       return {};
+                     ArchiveView view = archive.View(wave.offset + offset, length);
+                     failure = std::move(view.failure);
+                     return view.bytes.first(std::min<std::size_t>(view.bytes.size(), length));
+                   });
+  if (failure)
+    return std::move(*failure);
+  return info;
 }
 
 // Prints a row for each wave the scan hands it and counts the totals; puts
@@ -72,18 +80,20 @@ class ListingListener : public ScanListener {
       : scan_(scan), printer_(printer), prefix_(std::move(prefix)) {}
 
   void Started() override { printer_.Header(); }
-  void Wave(std::uint64_t number, const FoundWave& wave, std::uint64_t examined) override {
+  std::optional<Failure> Wave(std::uint64_t number, const FoundWave& wave,
+                              std::uint64_t examined) override {
     scan_.title().ShowWhenDue(examined);
-    ListedWave listed{number,
-                      wave.offset,
-                      wave.length,
-                      wave.runs_past_end,
-                      InfoOf(scan_.archive(), wave),
-                      prefix_ + WaveFileName(number)};
+    Result<WaveInfo> info = InfoOf(scan_.archive(), wave);
+    if (!info)
+      return std::move(info.failure());
+    ListedWave listed{number,      wave.offset,
+                      wave.length, wave.runs_past_end,
+                      *info,       prefix_ + WaveFileName(number)};
     printer_.Row(listed);
     ++totals_.waves;
     totals_.bytes += listed.bytes;
     totals_.duration_ms += DurationMs(listed.info).value_or(0);
+    return std::nullopt;
   }
   void Passed(std::uint64_t examined) override { scan_.title().ShowWhenDue(examined); }
 
@@ -98,10 +108,14 @@ class ListingListener : public ScanListener {
 
 }  // namespace
 
-ListTotals ListWaves(const std::string& archive_path, const std::string& wave_prefix,
-                     const WaveSet& only, ListStyle style, FileSystem& files, Clock& clock,
-                     console::Console& console, ThreadStarter& threads, std::uint64_t title_slice) {
-  ArchiveScan scan(archive_path, files, console.host, clock, title_slice);
+Result<ListTotals> ListWaves(const std::string& archive_path, const std::string& wave_prefix,
+                             const WaveSet& only, ListStyle style, FileSystem& files, Clock& clock,
+                             console::Console& console, ThreadStarter& threads,
+                             std::uint64_t title_slice) {
+  Result<std::unique_ptr<Archive>> archive = files.OpenArchive(archive_path);
+  if (!archive)
+    return std::move(archive.failure());
+  ArchiveScan scan(std::move(*archive), console.host, clock, title_slice);
   // The archive is read ahead where the scan walks on, not over the waves it
   // jumps, of which the list reads only the heads of the chunks.
   const PrefetchThread prefetch(scan.archive().Chunks(), threads);
@@ -110,11 +124,13 @@ ListTotals ListWaves(const std::string& archive_path, const std::string& wave_pr
   // string escapes itself.
   ListingListener listener(
       scan, printer, style == ListStyle::kJson ? wave_prefix : Shown(console.host, wave_prefix));
-  const std::uint64_t archive_waves = scan.Run(only, listener);
+  Result<std::uint64_t> archive_waves = scan.Run(only, listener);
+  if (!archive_waves)
+    return std::move(archive_waves.failure());
 
   ListTotals totals = listener.Totals();
-  totals.archive_waves = archive_waves;
-  totals.lacking = only.Above(archive_waves).Text();
+  totals.archive_waves = *archive_waves;
+  totals.lacking = only.Above(*archive_waves).Text();
   printer.Summary(totals);
   return totals;
 }

@@ -26,12 +26,13 @@ enum class ListStyle {
 /// the totals it returns (with the numbers of `only` past the archive's waves,
 /// which the JSON totals name); writes no file and makes no folder. The scan is the
 /// run's, with its progress in the title; of each wave only the heads of its
-/// chunks are read. Failures are raised as in a run. The thread that reads
+/// chunks are read. The first failure ends it, as in a run, and is returned
+/// instead of the totals. The thread that reads
 /// the archive ahead of the scan comes from `threads`.
-ListTotals ListWaves(const std::string& archive_path, const std::string& wave_prefix,
-                     const WaveSet& only, ListStyle style, FileSystem& files, Clock& clock,
-                     console::Console& console, ThreadStarter& threads,
-                     std::uint64_t title_slice = kTitleSlice);
+Result<ListTotals> ListWaves(const std::string& archive_path, const std::string& wave_prefix,
+                             const WaveSet& only, ListStyle style, FileSystem& files, Clock& clock,
+                             console::Console& console, ThreadStarter& threads,
+                             std::uint64_t title_slice = kTitleSlice);
 
 }  // namespace tallowmere
 

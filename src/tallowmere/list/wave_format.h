@@ -29,8 +29,8 @@ struct WaveInfo {
 };
 
 /// Reads `length` bytes of a wave from `offset` (counted from its "RIFF"):
-/// all of them, or as many as there are where the wave ends; it raises its own
-/// failures.
+/// all of them, or as many as there are where the wave ends; none once a read
+/// has failed, whose failure the reader keeps for its caller.
 using ReadWaveBytes =
     std::function<std::span<const std::byte>(std::uint64_t offset, std::size_t length)>;
 

@@ -1,5 +1,6 @@
 #include "tallowmere/platform/archive_posix.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +47,7 @@ class PosixArchiveFile : public ArchiveFile {
 
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const ReadResult read = posix::ReadAt(fd_.get(), offset, into);
-    return ArchiveReadOf(into.size(), read.bytes, read.error != 0);
+    return ArchiveReadOf(into.size(), read.bytes, read.error);
   }
 
   std::optional<bool> MostlyInMemory() const override { return in_memory_; }
@@ -64,11 +65,11 @@ class PosixArchiveFile : public ArchiveFile {
     if (file == nullptr || !kernel_copy_ || kernel_copy_refused_ || through_memory ||
         !OnArchiveVolume(file->fd()))
       return {};
-    const KernelCopyResult result = CopyInKernel(fd_.get(), offset, file->fd(), length);
-    // It would only be refused again for every later wave.
-    if (result.stop == KernelCopyStop::kRefused)
+    CopiedInSystem copied = CopyInKernel(fd_.get(), offset, file->fd(), length);
+    // It would only be declined again for every later wave.
+    if (copied.stop && copied.stop->kind == FailureKind::kDeclined)
       kernel_copy_refused_ = true;
-    return {result.copied, result.stop == KernelCopyStop::kWriteFailed};
+    return copied;
   }
 
  private:
@@ -90,27 +91,27 @@ class PosixArchiveFile : public ArchiveFile {
 };
 
 // A source whose size is what it holds, not what the system tells up front.
-OpenedArchive ReadWhole(const Fd& fd, FileIdentity identity) {
-  WholeSource whole = tallowmere::ReadWhole(
+Result<std::unique_ptr<Archive>> ReadWhole(const Fd& fd, FileIdentity identity) {
+  Result<std::vector<std::byte>> whole = tallowmere::ReadWhole(
       [&fd](std::span<std::byte> into) {
         const ReadResult read = ReadAt(fd.get(), std::nullopt, into);
-        return SourceRead{read.bytes, read.error != 0};
+        return SourceRead{read.bytes, read.error};
       },
       MemoryBudget());
-  if (whole.failure != OpenFailure::kNone)
-    return {nullptr, whole.failure};
-  return {std::make_unique<MemoryArchive>(std::move(whole.bytes), CreateWave, identity),
-          OpenFailure::kNone};
+  if (!whole)
+    return std::move(whole.failure());
+  return std::unique_ptr<Archive>(
+      std::make_unique<MemoryArchive>(std::move(*whole), CreateWave, identity));
 }
 
 }  // namespace
 
-OpenedArchive OpenArchive(const std::string& path, std::size_t longest_read,
-                          KernelCopy kernel_copy) {
+Result<std::unique_ptr<Archive>> OpenArchive(const std::string& path, std::size_t longest_read,
+                                             KernelCopy kernel_copy) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st = {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
-    return {nullptr, OpenFailure::kCannotOpen};
+    return FailureMet(FailureKind::kCannotOpen, path, errno);
   const FileIdentity identity = IdentityOf(st);
   std::uint64_t size = 0;
   if (S_ISREG(st.st_mode) && st.st_size > 0 && !ContentsMadeUpWhenRead(fd.get())) {
@@ -119,7 +120,7 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t longest_read,
     // A device's size is where its end lies.
     const off_t end = ::lseek(fd.get(), 0, SEEK_END);
     if (end < 0)
-      return {nullptr, OpenFailure::kReadFailed};
+      return FailureMet(FailureKind::kReadFailed, path, errno);
     size = static_cast<std::uint64_t>(end);
   } else {
     // A pipe, a character device, a file that says it is empty although it
@@ -128,12 +129,11 @@ OpenedArchive OpenArchive(const std::string& path, std::size_t longest_read,
     return ReadWhole(fd, identity);
   }
   try {
-    return {std::make_unique<ArchiveReader>(
-                std::make_unique<PosixArchiveFile>(std::move(fd), identity, size, kernel_copy),
-                size, identity, longest_read, CreateWave),
-            OpenFailure::kNone};
+    return std::unique_ptr<Archive>(std::make_unique<ArchiveReader>(
+        std::make_unique<PosixArchiveFile>(std::move(fd), identity, size, kernel_copy), size,
+        identity, longest_read, CreateWave));
   } catch (const std::bad_alloc&) {
-    return {nullptr, OpenFailure::kOutOfMemory};
+    return FailureMet(FailureKind::kOutOfMemory);
   }
 }
 

@@ -2,6 +2,7 @@
 #define TALLOWMERE_PLATFORM_ARCHIVE_POSIX_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "tallowmere/system/file_system.h"
@@ -18,8 +19,9 @@ enum class KernelCopy {
 /// most `longest_read` at a time; a source that can only be read once from
 /// start to end (a pipe, a character device, a file whose size the system does
 /// not know) is read whole into memory.
-OpenedArchive OpenArchive(const std::string& path, std::size_t longest_read,
-                          KernelCopy kernel_copy = KernelCopy::kWhereTheSystemCan);
+Result<std::unique_ptr<Archive>> OpenArchive(
+    const std::string& path, std::size_t longest_read,
+    KernelCopy kernel_copy = KernelCopy::kWhereTheSystemCan);
 
 }  // namespace tallowmere::posix
 

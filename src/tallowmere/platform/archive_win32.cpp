@@ -33,7 +33,7 @@ class Win32ArchiveFile : public ArchiveFile {
 
   ArchiveRead ReadAt(std::uint64_t offset, std::span<std::byte> into) override {
     const IoResult read = win32::ReadAt(file_.get(), offset, into);
-    return ArchiveReadOf(into.size(), read.bytes, read.error != 0);
+    return ArchiveReadOf(into.size(), read.bytes, static_cast<int>(read.error));
   }
 
  private:
@@ -42,40 +42,40 @@ class Win32ArchiveFile : public ArchiveFile {
 
 // A pipe or device: read to its end, its size being what it holds, within the
 // memory the process may still take.
-OpenedArchive ReadWhole(const KernelHandle& file) {
-  WholeSource whole = tallowmere::ReadWhole(
+Result<std::unique_ptr<Archive>> ReadWhole(const KernelHandle& file) {
+  Result<std::vector<std::byte>> whole = tallowmere::ReadWhole(
       [&file](std::span<std::byte> into) {
         const IoResult read = ReadAt(file.get(), std::nullopt, into);
-        return SourceRead{read.bytes, read.error != 0};
+        return SourceRead{read.bytes, static_cast<int>(read.error)};
       },
       MemoryBudget());
-  if (whole.failure != OpenFailure::kNone)
-    return {nullptr, whole.failure};
-  return {std::make_unique<MemoryArchive>(std::move(whole.bytes), CreateWave), OpenFailure::kNone};
+  if (!whole)
+    return std::move(whole.failure());
+  return std::unique_ptr<Archive>(std::make_unique<MemoryArchive>(std::move(*whole), CreateWave));
 }
 
 }  // namespace
 
-OpenedArchive OpenArchive(const std::string& path, std::size_t longest_read) {
+Result<std::unique_ptr<Archive>> OpenArchive(const std::string& path, std::size_t longest_read) {
   // Read start to end: the system reads further ahead of the reads than it
   // would for a file read here and there.
   KernelHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid())
-    return {nullptr, OpenFailure::kCannotOpen};
+    return FailureMet(FailureKind::kCannotOpen, path, static_cast<int>(::GetLastError()));
   if (::GetFileType(file.get()) != FILE_TYPE_DISK)
     return ReadWhole(file);
   LARGE_INTEGER size = {};
   if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0)
-    return {nullptr, OpenFailure::kReadFailed};
+    return FailureMet(FailureKind::kReadFailed, path, static_cast<int>(::GetLastError()));
   const std::optional<FileIdentity> identity = IdentityOfFile(file.get());
   try {
     const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
-    return {std::make_unique<ArchiveReader>(std::make_unique<Win32ArchiveFile>(std::move(file)),
-                                            bytes, identity, longest_read, win32::CreateWave),
-            OpenFailure::kNone};
+    return std::unique_ptr<Archive>(
+        std::make_unique<ArchiveReader>(std::make_unique<Win32ArchiveFile>(std::move(file)), bytes,
+                                        identity, longest_read, win32::CreateWave));
   } catch (const std::bad_alloc&) {
-    return {nullptr, OpenFailure::kOutOfMemory};
+    return FailureMet(FailureKind::kOutOfMemory);
   }
 }
 

@@ -11,7 +11,7 @@ namespace tallowmere::win32 {
 /// Opens the archive at `path` for reading, unshared. A disk file is read at
 /// most `longest_read` at a time; any other source (a pipe, a device) is
 /// read whole into memory.
-OpenedArchive OpenArchive(const std::string& path, std::size_t longest_read);
+Result<std::unique_ptr<Archive>> OpenArchive(const std::string& path, std::size_t longest_read);
 
 }  // namespace tallowmere::win32
 

@@ -62,7 +62,7 @@ bool PosixFileSystem::MakeDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0;
 }
 
-OpenedArchive PosixFileSystem::OpenArchive(const std::string& path) {
+Result<std::unique_ptr<Archive>> PosixFileSystem::OpenArchive(const std::string& path) {
   return posix::OpenArchive(path, longest_read_);
 }
 

@@ -25,7 +25,7 @@ bool Win32FileSystem::MakeDirectory(const std::string& path) {
   return ::CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
 }
 
-OpenedArchive Win32FileSystem::OpenArchive(const std::string& path) {
+Result<std::unique_ptr<Archive>> Win32FileSystem::OpenArchive(const std::string& path) {
   return win32::OpenArchive(path, longest_read_);
 }
 

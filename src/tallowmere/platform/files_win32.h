@@ -23,7 +23,7 @@ class Win32FileSystem : public FileSystem {
   bool FileExists(const std::string& path) override;
   bool DirectoryExists(const std::string& path) override;
   bool MakeDirectory(const std::string& path) override;
-  OpenedArchive OpenArchive(const std::string& path) override;
+  Result<std::unique_ptr<Archive>> OpenArchive(const std::string& path) override;
 
  private:
   std::size_t longest_read_;

@@ -20,27 +20,32 @@ bool IsDestinationFull(int error) {
   return error == ENOSPC || error == EFBIG || error == EDQUOT;
 }
 
+// 0 bytes with no error: the source ended early, or a file system that
+// copies nothing this way; the copy by hand finds out which.
+FailureKind StopOf(ssize_t n, int error) {
+  return n == 0                     ? FailureKind::kCutShort
+         : IsRefusal(error)         ? FailureKind::kDeclined
+         : IsDestinationFull(error) ? FailureKind::kWriteFailed
+                                    : FailureKind::kReadFailed;
+}
+
 }  // namespace
 
-KernelCopyResult CopyInKernel(int from, std::uint64_t offset, int to, std::uint64_t length) {
-  KernelCopyResult result;
+CopiedInSystem CopyInKernel(int from, std::uint64_t offset, int to, std::uint64_t length) {
+  CopiedInSystem result;
   auto at = static_cast<off_t>(offset);
-  while (result.copied < length) {
+  while (result.bytes < length) {
     const std::uint64_t step =
-        std::min<std::uint64_t>(length - result.copied, std::numeric_limits<ssize_t>::max() / 2);
+        std::min<std::uint64_t>(length - result.bytes, std::numeric_limits<ssize_t>::max() / 2);
     const ssize_t n = ::copy_file_range(from, &at, to, nullptr, step, 0);
     if (n > 0) {
-      result.copied += static_cast<std::uint64_t>(n);
+      result.bytes += static_cast<std::uint64_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR)
+    const int error = n < 0 ? errno : 0;
+    if (error == EINTR)
       continue;
-    // 0: the source ended early, or a file system that copies nothing this
-    // way; the copy by hand finds out which.
-    result.stop = n == 0                     ? KernelCopyStop::kStopped
-                  : IsRefusal(errno)         ? KernelCopyStop::kRefused
-                  : IsDestinationFull(errno) ? KernelCopyStop::kWriteFailed
-                                             : KernelCopyStop::kStopped;
+    result.stop = FailureMet(StopOf(n, error), {}, error);
     return result;
   }
   return result;

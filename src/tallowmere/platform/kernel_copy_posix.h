@@ -4,26 +4,18 @@
 #include <cstdint>
 #include <optional>
 
+#include "tallowmere/archive/archive_file.h"
+
 namespace tallowmere::posix {
-
-/// Why a copy inside the kernel stopped.
-enum class KernelCopyStop {
-  kDone,
-  kRefused,      // the system cannot copy between these files at all
-  kStopped,      // it stopped early for another reason; copying on by hand tells why
-  kWriteFailed,  // the destination is full or at its size limit
-};
-
-struct KernelCopyResult {
-  std::uint64_t copied = 0;
-  KernelCopyStop stop = KernelCopyStop::kDone;
-};
 
 /// Copies `length` bytes of `from` at `offset` to `to` at its file position,
 /// file to file inside the kernel, so that the bytes never cross into the
-/// tool's memory. Built only where the system has such a call; elsewhere it
-/// refuses at once.
-KernelCopyResult CopyInKernel(int from, std::uint64_t offset, int to, std::uint64_t length);
+/// tool's memory. Where it stops short: kDeclined when the system cannot copy
+/// between these files at all, kWriteFailed when the destination is full or
+/// at its size limit, and for any other stop the failure it seems to be, which
+/// copying on by hand confirms or not. Built only where the system has such a
+/// call; elsewhere it declines at once.
+CopiedInSystem CopyInKernel(int from, std::uint64_t offset, int to, std::uint64_t length);
 
 /// Bytes that can be written now before the system starts writing its pages
 /// not yet on the disk back to it (its background threshold, less what is

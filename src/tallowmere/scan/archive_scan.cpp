@@ -1,49 +1,28 @@
 #include "tallowmere/scan/archive_scan.h"
 
-#include <optional>
-
-#include "tallowmere/failure/failure.h"
 #include "tallowmere/scan/wave_header.h"
 
 namespace tallowmere {
-namespace {
 
-std::unique_ptr<Archive> OpenArchive(const std::string& path, FileSystem& files) {
-  OpenedArchive opened = files.OpenArchive(path);
-  switch (opened.failure) {
-    case OpenFailure::kNone:
-      break;
-    case OpenFailure::kCannotOpen:
-      RaiseFOpenError(path);
-    case OpenFailure::kOutOfMemory:
-      RaiseOutOfMemory();
-    case OpenFailure::kReadFailed:
-      RaiseReadError();
-  }
-  return std::move(opened.archive);
-}
-
-}  // namespace
-
-ArchiveScan::ArchiveScan(const std::string& path, FileSystem& files, console::ConsoleHost& host,
-                         Clock& clock, std::uint64_t title_slice)
-    : archive_(OpenArchive(path, files)),
+ArchiveScan::ArchiveScan(std::unique_ptr<Archive> archive, console::ConsoleHost& host, Clock& clock,
+                         std::uint64_t title_slice)
+    : archive_(std::move(archive)),
       title_(
           host, [&clock] { return clock.MonotonicMs(); }, archive_->Size()),
       title_slice_(title_slice) {}
 
-std::uint64_t ArchiveScan::Run(const WaveSet& only, ScanListener& listener) {
+Result<std::uint64_t> ArchiveScan::Run(const WaveSet& only, ScanListener& listener) {
   title_.Show(1);
   listener.Started();
   WaveScanner scanner(archive_->Size());
   std::uint64_t number = 0;
   while (!scanner.Done()) {
-    const ArchiveView window = archive_->View(scanner.NextOffset(), kHeaderLength);
-    if (window.outcome != ReadOutcome::kRead) {
+    ArchiveView window = archive_->View(scanner.NextOffset(), kHeaderLength);
+    if (window.failure) {
       // What the listener holds from before is done first: the waves found
       // before may meet the run's first failure.
-      listener.Finished();
-      RaiseReadFailure(window.outcome);
+      std::optional<Failure> before = listener.Finished();
+      return before ? std::move(*before) : std::move(*window.failure);
     }
     const std::uint64_t to_slice_end = title_slice_ - scanner.NextOffset() % title_slice_;
     const std::optional<FoundWave> wave = scanner.Next(window.bytes, to_slice_end);
@@ -51,22 +30,21 @@ std::uint64_t ArchiveScan::Run(const WaveSet& only, ScanListener& listener) {
     // beyond the scan's position.
     if (wave)
       ++number;
+    std::optional<Failure> failure;
     if (wave && only.Contains(number))
-      listener.Wave(number, *wave, scanner.LastExamined());
+      failure = listener.Wave(number, *wave, scanner.LastExamined());
     else if (wave || scanner.NextOffset() % title_slice_ == 0)
       listener.Passed(scanner.LastExamined());
-    listener.Stepped();
+    if (!failure)
+      failure = listener.Stepped();
+    if (failure)
+      return std::move(*failure);
   }
-  listener.Finished();
+  if (std::optional<Failure> failure = listener.Finished())
+    return std::move(*failure);
   // The title that stays names the last position examined.
   title_.Show(scanner.LastExamined());
   return number;
-}
-
-void RaiseReadFailure(ReadOutcome outcome) {
-  if (outcome == ReadOutcome::kCutShort)
-    RaiseArchiveCutShort();
-  RaiseReadError();
 }
 
 }  // namespace tallowmere

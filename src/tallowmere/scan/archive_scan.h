@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "_console/console_host.h"
 #include "tallowmere/scan/title_throttle.h"
@@ -11,7 +11,7 @@
 #include "tallowmere/scan/wave_set.h"
 #include "tallowmere/system/archive.h"
 #include "tallowmere/system/clock.h"
-#include "tallowmere/system/file_system.h"
+#include "tallowmere/system/failure.h"
 
 namespace tallowmere {
 
@@ -20,7 +20,8 @@ namespace tallowmere {
 constexpr std::uint64_t kTitleSlice = std::uint64_t{1} << 20;
 
 /// What a scan of the archive tells the run that asked for it, step by step:
-/// the extraction and the list are its two listeners.
+/// the extraction and the list are its two listeners. A failure a listener
+/// returns ends the scan there, as the scan's.
 class ScanListener {
  public:
   virtual ~ScanListener() = default;
@@ -29,47 +30,44 @@ class ScanListener {
   virtual void Started() {}
   /// A wave whose number the run's `only` holds. `number` counts every wave
   /// found, those left out too; `examined` is the position last examined.
-  virtual void Wave(std::uint64_t number, const FoundWave& wave, std::uint64_t examined) = 0;
+  virtual std::optional<Failure> Wave(std::uint64_t number, const FoundWave& wave,
+                                      std::uint64_t examined) = 0;
   /// A position the title is offered: after a wave left out, or at the end of
   /// a slice of positions.
   virtual void Passed(std::uint64_t examined) = 0;
   /// After each step of the scan, whether it found anything or not.
-  virtual void Stepped() {}
+  virtual std::optional<Failure> Stepped() { return std::nullopt; }
   /// The walk is over: at the archive's end, after which the title shows the
-  /// last position examined, or at a read that failed, which is raised on
-  /// return.
-  virtual void Finished() {}
+  /// last position examined, or at a read that failed, which is the scan's
+  /// failure unless the listener returns one of its own.
+  virtual std::optional<Failure> Finished() { return std::nullopt; }
 };
 
-/// One scan of the archive at a path: it opens the archive and owns it, walks
-/// it with the WaveScanner, numbers the waves it finds, leaves out those that
-/// `only` does not hold, raises the failures of its reads and puts its
-/// position in the console title.
+/// One scan of an opened archive: it owns it, walks it with the WaveScanner,
+/// numbers the waves it finds, leaves out those that `only` does not hold,
+/// stops at the failures of its reads and puts its position in the console
+/// title.
 class ArchiveScan {
  public:
-  /// Opens the archive at `path`; raises the failure to open it. The title is
-  /// offered the position at the end of every `title_slice` positions,
-  /// wherever the archive's windows end, so that the clock is looked at in
-  /// the same places however the archive is read.
-  ArchiveScan(const std::string& path, FileSystem& files, console::ConsoleHost& host, Clock& clock,
+  /// The title is offered the position at the end of every `title_slice`
+  /// positions, wherever the archive's windows end, so that the clock is
+  /// looked at in the same places however the archive is read.
+  ArchiveScan(std::unique_ptr<Archive> archive, console::ConsoleHost& host, Clock& clock,
               std::uint64_t title_slice = kTitleSlice);
 
   Archive& archive() { return *archive_; }
   TitleThrottle& title() { return title_; }
 
   /// Walks the whole archive, telling `listener` what it finds; returns how
-  /// many waves the archive holds. Raises a read's failure after
-  /// `listener.Finished()`.
-  std::uint64_t Run(const WaveSet& only, ScanListener& listener);
+  /// many waves the archive holds, or the first failure: the listener's, or
+  /// a read's, met after `listener.Finished()`.
+  Result<std::uint64_t> Run(const WaveSet& only, ScanListener& listener);
 
  private:
   std::unique_ptr<Archive> archive_;
   TitleThrottle title_;
   std::uint64_t title_slice_;
 };
-
-/// Raises the failure of a read of the archive that did not end in kRead.
-[[noreturn]] void RaiseReadFailure(ReadOutcome outcome);
 
 }  // namespace tallowmere
 

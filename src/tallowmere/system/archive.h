@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "tallowmere/system/failure.h"
 #include "tallowmere/system/file_identity.h"
 #include "tallowmere/system/wave_file.h"
 
@@ -15,27 +16,11 @@ namespace tallowmere {
 
 class ChunkCache;
 
-/// How a read of the archive ended.
-enum class ReadOutcome {
-  kRead,
-  kFailed,    // the system reported an error
-  kCutShort,  // the archive ended before its size: another program shortened it
-};
-
-/// How writing a wave out of the archive ended.
-enum class CopyOutcome {
-  kCopied,
-  kCannotCreate,  // the wave's file could not be had safely
-  kReadFailed,
-  kCutShort,
-  kWriteFailed,
-};
-
 /// Bytes of the archive from some offset on, valid until the archive's next
-/// read.
+/// read, or the failure of that read (kReadFailed, kCutShort).
 struct ArchiveView {
   std::span<const std::byte> bytes;
-  ReadOutcome outcome = ReadOutcome::kRead;
+  std::optional<Failure> failure;
 };
 
 /// An open archive. It owns everything it came from (a descriptor or handle,
@@ -70,15 +55,19 @@ class Archive {
   /// Writes the `length` bytes from `offset` into `wave`; they lie inside
   /// Size(). Several waves may be written at once, from several threads,
   /// while one other thread calls View; View's bytes stay where they are.
-  virtual CopyOutcome CopyWave(WaveFile& wave, std::uint64_t offset, std::uint64_t length) = 0;
+  /// Nothing when every byte is written; else kReadFailed, kCutShort or
+  /// kWriteFailed.
+  virtual std::optional<Failure> CopyWave(WaveFile& wave, std::uint64_t offset,
+                                          std::uint64_t length) = 0;
 
   /// Creates the wave file at `path`, replacing what stands there, and writes
   /// the `length` bytes from `offset` into it. The file is created even for
-  /// no bytes.
-  CopyOutcome WriteWave(const std::string& path, std::uint64_t offset, std::uint64_t length) {
+  /// no bytes. kCannotCreate when it cannot be had safely.
+  std::optional<Failure> WriteWave(const std::string& path, std::uint64_t offset,
+                                   std::uint64_t length) {
     const std::unique_ptr<WaveFile> wave = CreateWave(path, WaveOpen::kReplacing);
     if (!wave)
-      return CopyOutcome::kCannotCreate;
+      return FailureMet(FailureKind::kCannotCreate, path);
     return CopyWave(*wave, offset, length);
   }
 };

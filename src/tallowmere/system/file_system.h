@@ -5,21 +5,9 @@
 #include <string>
 
 #include "tallowmere/system/archive.h"
+#include "tallowmere/system/failure.h"
 
 namespace tallowmere {
-
-/// Why an archive could not be opened.
-enum class OpenFailure {
-  kNone,
-  kCannotOpen,   // no such file any more, no access, held by another program
-  kOutOfMemory,  // a source that must be held whole did not fit
-  kReadFailed,   // a source that must be held whole could not be read
-};
-
-struct OpenedArchive {
-  std::unique_ptr<Archive> archive;  // null on failure
-  OpenFailure failure = OpenFailure::kNone;
-};
 
 /// What the run needs of the file system.
 class FileSystem {
@@ -34,8 +22,10 @@ class FileSystem {
   virtual bool MakeDirectory(const std::string& path) = 0;
 
   /// Opens `path` itself (no wild cards) for reading, unshared. The archive
-  /// creates the files of its waves.
-  virtual OpenedArchive OpenArchive(const std::string& path) = 0;
+  /// creates the files of its waves. Fails with kCannotOpen (no such file any
+  /// more, no access, held by another program), or, for a source that must be
+  /// held whole, kOutOfMemory or kReadFailed.
+  virtual Result<std::unique_ptr<Archive>> OpenArchive(const std::string& path) = 0;
 };
 
 }  // namespace tallowmere

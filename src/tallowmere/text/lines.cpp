@@ -112,11 +112,11 @@ std::string InOutErrorMessage(std::int32_t number) {
 }
 
 std::string FormatFailureReport(std::string_view kind_name, std::string_view module_name,
-                                std::uint64_t raise_offset, std::string_view message) {
+                                std::uint64_t place_offset, std::string_view message) {
   char offset[17];
   // Eight digits for the 32-bit offsets of the tool's own code; a larger one is
   // shown whole rather than silently cut.
-  std::snprintf(offset, sizeof offset, "%08llX", static_cast<unsigned long long>(raise_offset));
+  std::snprintf(offset, sizeof offset, "%08llX", static_cast<unsigned long long>(place_offset));
   const bool needs_full_stop = !message.empty() && message.back() != '.';
   std::string report = Cat("Exception ", kind_name, " in module ", module_name, " at ", offset,
                            ".\n", message, needs_full_stop ? "." : "");

@@ -69,7 +69,7 @@ inline constexpr std::size_t kMaxReportLength = 1023;
 /// digits, more when it does not fit. The result is at most kMaxReportLength
 /// bytes.
 std::string FormatFailureReport(std::string_view kind_name, std::string_view module_name,
-                                std::uint64_t raise_offset, std::string_view message);
+                                std::uint64_t place_offset, std::string_view message);
 
 }  // namespace tallowmere
 

@@ -23,13 +23,14 @@ class WritingListener : public ScanListener {
  public:
   explicit WritingListener(WaveSequence& waves) : waves_(waves) {}
 
-  void Wave(std::uint64_t number, const FoundWave& wave, std::uint64_t examined) override {
+  std::optional<Failure> Wave(std::uint64_t number, const FoundWave& wave,
+                              std::uint64_t examined) override {
     // A failed wave leaves its header's position in the title.
-    waves_.Found(number, wave.offset, wave.length, examined);
+    return waves_.Found(number, wave.offset, wave.length, examined);
   }
   void Passed(std::uint64_t examined) override { waves_.ScanPassed(examined); }
-  void Stepped() override { waves_.ReportWritten(); }
-  void Finished() override { waves_.Finish(); }
+  std::optional<Failure> Stepped() override { return waves_.ReportWritten(); }
+  std::optional<Failure> Finished() override { return waves_.Finish(); }
 
  private:
   WaveSequence& waves_;
@@ -37,12 +38,16 @@ class WritingListener : public ScanListener {
 
 // Scans the archive at `archive_path`, writing each wave found; the totals of the
 // waves written. The archive is closed on return.
-ExtractionTotals ScanAndWrite(const std::string& archive_path, const std::string& wave_prefix,
-                              FileSystem& files, Clock& clock, console::Console& console,
-                              const WaveWriting& writing, std::uint64_t title_slice,
-                              const WaveSet& only) {
+Result<ExtractionTotals> ScanAndWrite(const std::string& archive_path,
+                                      const std::string& wave_prefix, FileSystem& files,
+                                      Clock& clock, console::Console& console,
+                                      const WaveWriting& writing, std::uint64_t title_slice,
+                                      const WaveSet& only) {
   console.out.WriteText(ReadingArchiveLine(Shown(console.host, archive_path)));
-  ArchiveScan scan(archive_path, files, console.host, clock, title_slice);
+  Result<std::unique_ptr<Archive>> archive = files.OpenArchive(archive_path);
+  if (!archive)
+    return std::move(archive.failure());
+  ArchiveScan scan(std::move(*archive), console.host, clock, title_slice);
   console.out.WriteLine(LoadedLine(scan.archive().Size()));
   console.out.WriteLine(texts::kScanning);
   console.out.WriteLine({});
@@ -54,19 +59,23 @@ ExtractionTotals ScanAndWrite(const std::string& archive_path, const std::string
                                 writing.threads != nullptr ? *writing.threads : plain_threads);
   WaveSequence waves(scan.archive(), wave_prefix, console, scan.title(), writing);
   WritingListener listener(waves);
-  const std::uint64_t archive_waves = scan.Run(only, listener);
-  return {waves.WaveCount(), waves.TotalBytes(), archive_waves};
+  Result<std::uint64_t> archive_waves = scan.Run(only, listener);
+  if (!archive_waves)
+    return std::move(archive_waves.failure());
+  return ExtractionTotals{waves.WaveCount(), waves.TotalBytes(), *archive_waves};
 }
 
 }  // namespace
 
-ExtractionTotals ExtractWaves(const std::string& archive_path, const std::string& wave_prefix,
-                              FileSystem& files, Clock& clock, console::Console& console,
-                              const WaveWriting& writing, std::uint64_t title_slice,
-                              const WaveSet& only) {
-  const ExtractionTotals totals =
+Result<ExtractionTotals> ExtractWaves(const std::string& archive_path,
+                                      const std::string& wave_prefix, FileSystem& files,
+                                      Clock& clock, console::Console& console,
+                                      const WaveWriting& writing, std::uint64_t title_slice,
+                                      const WaveSet& only) {
+  Result<ExtractionTotals> totals =
       ScanAndWrite(archive_path, wave_prefix, files, clock, console, writing, title_slice, only);
-  PrintSummary(totals, console);
+  if (totals)
+    PrintSummary(*totals, console);
   return totals;
 }
 

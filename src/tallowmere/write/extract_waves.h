@@ -26,14 +26,17 @@ struct ExtractionTotals {
 /// on the console and the scan position in the title, and ends with the
 /// summary of the totals it returns. Waves left out keep their numbers to the
 /// others and show nothing.
-/// The archive is closed before the summary. Failures are raised. Several
+/// The archive is closed before the summary. The first failure ends it, and
+/// is returned instead of the totals, with no summary. Several
 /// waves are written at once as `writing` says, with what one at a time shows
 /// and leaves (WaveSequence). The title is offered the scan's position at the
 /// end of every `title_slice` positions.
-ExtractionTotals ExtractWaves(const std::string& archive_path, const std::string& wave_prefix,
-                              FileSystem& files, Clock& clock, console::Console& console,
-                              const WaveWriting& writing = {},
-                              std::uint64_t title_slice = kTitleSlice, const WaveSet& only = {});
+Result<ExtractionTotals> ExtractWaves(const std::string& archive_path,
+                                      const std::string& wave_prefix, FileSystem& files,
+                                      Clock& clock, console::Console& console,
+                                      const WaveWriting& writing = {},
+                                      std::uint64_t title_slice = kTitleSlice,
+                                      const WaveSet& only = {});
 
 }  // namespace tallowmere
 

@@ -4,29 +4,10 @@
 #include <new>
 #include <utility>
 
-#include "tallowmere/failure/failure.h"
 #include "tallowmere/text/lines.h"
 #include "tallowmere/text/shown_value.h"
 
 namespace tallowmere {
-namespace {
-
-[[noreturn]] void RaiseCopyFailure(CopyOutcome outcome, const std::string& path) {
-  switch (outcome) {
-    case CopyOutcome::kCannotCreate:
-      RaiseFCreateError(path);
-    case CopyOutcome::kReadFailed:
-      RaiseReadError();
-    case CopyOutcome::kCutShort:
-      RaiseArchiveCutShort();
-    case CopyOutcome::kCopied:
-    case CopyOutcome::kWriteFailed:
-      break;
-  }
-  RaiseWriteError();
-}
-
-}  // namespace
 
 WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Console& console,
                            TitleThrottle& title, const WaveWriting& writing)
@@ -58,8 +39,8 @@ WaveSequence::~WaveSequence() {
     output_->AskForRoom(nullptr);
 }
 
-void WaveSequence::Found(std::uint64_t number, std::uint64_t offset, std::uint64_t length,
-                         std::uint64_t title_position) {
+std::optional<Failure> WaveSequence::Found(std::uint64_t number, std::uint64_t offset,
+                                           std::uint64_t length, std::uint64_t title_position) {
   auto wave = std::make_unique<Pending>();
   wave->number = number;
   wave->path = prefix_ + WaveFileName(wave->number);
@@ -69,11 +50,14 @@ void WaveSequence::Found(std::uint64_t number, std::uint64_t offset, std::uint64
   pending_.push_back(std::move(wave));
   if (pending_.size() == 1)
     Announce(*pending_.front());
-  while (pending_.size() > most_pending_)
-    ReportOldest();
+  while (pending_.size() > most_pending_) {
+    if (std::optional<Failure> failure = ReportOldest())
+      return failure;
+  }
   HandOutWaiting();
   if (!pending_.empty() && !pending_.front()->ticket)
-    ReportOldest();
+    return ReportOldest();
+  return std::nullopt;
 }
 
 void WaveSequence::ScanPassed(std::uint64_t position) {
@@ -83,14 +67,21 @@ void WaveSequence::ScanPassed(std::uint64_t position) {
     pending_.back()->passed_after.push_back(position);
 }
 
-void WaveSequence::ReportWritten() {
-  while (!pending_.empty() && pending_.front()->ticket && writers_->Done(*pending_.front()->ticket))
-    ReportOldest();
+std::optional<Failure> WaveSequence::ReportWritten() {
+  while (!pending_.empty() && pending_.front()->ticket &&
+         writers_->Done(*pending_.front()->ticket)) {
+    if (std::optional<Failure> failure = ReportOldest())
+      return failure;
+  }
+  return std::nullopt;
 }
 
-void WaveSequence::Finish() {
-  while (!pending_.empty())
-    ReportOldest();
+std::optional<Failure> WaveSequence::Finish() {
+  while (!pending_.empty()) {
+    if (std::optional<Failure> failure = ReportOldest())
+      return failure;
+  }
+  return std::nullopt;
 }
 
 void WaveSequence::Announce(Pending& wave) {
@@ -183,22 +174,23 @@ bool WaveSequence::RoomToWriteAhead(const Pending& wave) const {
   return *room >= needed;
 }
 
-// The oldest wave is done with (written, or its failure raised) before
-// anything is printed, so that a failure to print leaves its file as the
-// one-at-a-time run leaves it. The next oldest that no writer took is written
-// and reported too, at once.
-void WaveSequence::ReportOldest() {
+// The oldest wave is done with (written, or its failure met) before anything
+// is printed, so that a failure to print leaves its file as the one-at-a-time
+// run leaves it. The next oldest that no writer took is written and reported
+// too, at once.
+std::optional<Failure> WaveSequence::ReportOldest() {
   do {
-    ReportFront();
+    if (std::optional<Failure> failure = ReportFront())
+      return failure;
   } while (!pending_.empty() && !pending_.front()->ticket);
+  return std::nullopt;
 }
 
-void WaveSequence::ReportFront() {
+std::optional<Failure> WaveSequence::ReportFront() {
   const std::unique_ptr<Pending> wave = std::move(pending_.front());
   pending_.pop_front();
-  const CopyOutcome outcome = CompleteOldest(*wave);
-  if (outcome != CopyOutcome::kCopied)
-    RaiseCopyFailure(outcome, wave->path);
+  if (std::optional<Failure> failure = CompleteOldest(*wave))
+    return failure;
   console_.out.WriteLine(WaveDoneLine(wave->length));
   ++wave_count_;
   total_bytes_ += wave->length;
@@ -209,28 +201,30 @@ void WaveSequence::ReportFront() {
     TakeTurn(*pending_.front());
   }
   HandOutWaiting();
+  return std::nullopt;
 }
 
 // Writes `wave`, no longer among the pending ones, to its end or to the
 // failure the one-at-a-time run meets. A wave no writer took is written here,
 // at its name, as one at a time writes it.
-CopyOutcome WaveSequence::CompleteOldest(Pending& wave) {
-  std::optional<CopyOutcome> outcome;
+std::optional<Failure> WaveSequence::CompleteOldest(Pending& wave) {
+  std::optional<WaveWriters::Ended> ended;
   if (wave.ticket)
-    outcome = writers_->Wait(*wave.ticket);
+    ended = writers_->Wait(*wave.ticket);
   wave.ticket.reset();
-  if (outcome == CopyOutcome::kCopied)
+  const bool copied = ended && !*ended;
+  if (copied)
     wave.file->CloseUnderName();
   wave.file.reset();
-  if (outcome == CopyOutcome::kCopied)
-    return *outcome;
+  if (copied)
+    return std::nullopt;
   // A failure met alone is the one-at-a-time run's. One met beside other
-  // waves may be theirs (a full disk they shared), and a writer that raised
-  // told nothing: the wave is written again alone, here, where a failure is
-  // raised as one at a time raises it.
+  // waves may be theirs (a full disk they shared), and a writer that threw
+  // told nothing: the wave is written again alone, here, where it meets its
+  // failure as one at a time meets it.
   const bool dropped = DropWrittenAhead();
-  if (outcome && !wave.written_with_older && !dropped)
-    return *outcome;
+  if (ended && !wave.written_with_older && !dropped)
+    return std::move(*ended);
   return archive_.WriteWave(wave.path, wave.offset, wave.length);
 }
 

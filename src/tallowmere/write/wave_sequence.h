@@ -85,15 +85,18 @@ class WaveSequence : private RoomGiver {
 
   /// Wave `number` (the N of its waveN.wav), which the scan found: `length`
   /// bytes at `offset`, with `title_position` the position its title shows.
-  void Found(std::uint64_t number, std::uint64_t offset, std::uint64_t length,
-             std::uint64_t title_position);
+  /// The failure of an older wave reported meanwhile, if any: the sequence
+  /// is then over.
+  [[nodiscard]] std::optional<Failure> Found(std::uint64_t number, std::uint64_t offset,
+                                             std::uint64_t length, std::uint64_t title_position);
   /// A position the scan passed, for the title: shown, when due, once the
   /// waves found before it are reported.
   void ScanPassed(std::uint64_t position);
-  /// Reports the oldest waves that are written, without waiting.
-  void ReportWritten();
-  /// Writes and reports every wave found; raises the first failure.
-  void Finish();
+  /// Reports the oldest waves that are written, without waiting; the failure
+  /// of one, if any.
+  [[nodiscard]] std::optional<Failure> ReportWritten();
+  /// Writes and reports every wave found; the first failure.
+  [[nodiscard]] std::optional<Failure> Finish();
 
   std::uint64_t WaveCount() const { return wave_count_; }
   std::uint64_t TotalBytes() const { return total_bytes_; }
@@ -124,9 +127,9 @@ class WaveSequence : private RoomGiver {
   void HandOutWaiting();
   bool HandOut(Pending& wave, bool oldest);
   bool RoomToWriteAhead(const Pending& wave) const;
-  void ReportOldest();
-  void ReportFront();
-  CopyOutcome CompleteOldest(Pending& wave);
+  std::optional<Failure> ReportOldest();
+  std::optional<Failure> ReportFront();
+  std::optional<Failure> CompleteOldest(Pending& wave);
   bool DropWrittenAhead();
   bool GiveRoomBack() override { return DropWrittenAhead(); }
 

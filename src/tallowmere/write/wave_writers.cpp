@@ -41,13 +41,13 @@ WaveWriters::Ticket WaveWriters::Start(Copy copy) {
   return ticket;
 }
 
-std::optional<CopyOutcome> WaveWriters::Wait(Ticket ticket) {
+std::optional<WaveWriters::Ended> WaveWriters::Wait(Ticket ticket) {
   std::unique_lock<std::mutex> lock(mutex_);
   const auto result = results_.find(ticket);
   finished_.wait(lock, [&result] { return result->second.has_value(); });
-  const std::optional<CopyOutcome> outcome = *result->second;
+  std::optional<Ended> ended = std::move(*result->second);
   results_.erase(result);
-  return outcome;
+  return ended;
 }
 
 bool WaveWriters::Done(Ticket ticket) {
@@ -64,15 +64,15 @@ void WaveWriters::Work() {
     Job job = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    std::optional<CopyOutcome> outcome;
+    std::optional<Ended> ended;
     try {
-      outcome = job.copy();
+      ended = job.copy();
     } catch (...) {
-      // Out of memory on this thread, say: the wave is written again where
-      // the failure can be raised as writing it there raises it.
+      // Out of memory on this thread, say: the wave is written again on the
+      // scan's thread, which meets the failure as writing it there meets it.
     }
     lock.lock();
-    results_[job.ticket] = outcome;
+    results_[job.ticket] = std::move(ended);
     finished_.notify_all();
   }
 }

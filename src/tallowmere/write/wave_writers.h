@@ -11,19 +11,22 @@
 #include <thread>
 #include <vector>
 
-#include "tallowmere/system/archive.h"
+#include "tallowmere/system/failure.h"
 #include "tallowmere/system/thread_starter.h"
 
 namespace tallowmere {
 
 /// Threads that write waves, each copy in the order it was handed out. A
-/// writer never raises: each copy ends with its CopyOutcome, or with none when
-/// it raised (it could not be written on a thread: it is written again where a
-/// failure can be raised). Everything the threads share is here, under one
-/// lock.
+/// writer never throws: each copy ends with its failure or none, and a copy
+/// that threw tells nothing (it could not be written on a thread: it is
+/// written again on the scan's). Everything the threads share is here, under
+/// one lock.
 class WaveWriters {
  public:
-  using Copy = std::function<CopyOutcome()>;
+  /// A wave's copy: its failure, or none when every byte is written.
+  using Copy = std::function<std::optional<Failure>()>;
+  /// How a copy ended, where it told.
+  using Ended = std::optional<Failure>;
   using Ticket = std::uint64_t;
 
   /// Starts up to `threads` threads from `starter`; fewer, even none, when the
@@ -40,9 +43,9 @@ class WaveWriters {
   /// Hands `copy` to the next free thread; what it uses must stay until it is
   /// waited for.
   Ticket Start(Copy copy);
-  /// Until the copy of `ticket` is done: how it ended, nothing when it raised.
+  /// Until the copy of `ticket` is done: how it ended, nothing when it threw.
   /// Each ticket is waited for once.
-  std::optional<CopyOutcome> Wait(Ticket ticket);
+  std::optional<Ended> Wait(Ticket ticket);
   bool Done(Ticket ticket);
 
  private:
@@ -58,7 +61,7 @@ class WaveWriters {
   std::condition_variable finished_;
   std::deque<Job> queue_;
   // Copies handed out and not yet waited for, with how each ended once done.
-  std::map<Ticket, std::optional<std::optional<CopyOutcome>>> results_;
+  std::map<Ticket, std::optional<std::optional<Ended>>> results_;
   Ticket next_ticket_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
