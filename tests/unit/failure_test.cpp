@@ -35,8 +35,9 @@ TEST(FailureKinds, NameThemselvesAndSayWhatWentWrong) {
   }
 }
 
-// The place is the code address of the caller that met the failure: one
-// function's two failures lie close together, apart from another's.
+// The place is the code address of the caller that met the failure: inside
+// that function, a little after its start (a page at most, however a build
+// instruments the code), and apart from another caller's.
 [[gnu::noinline]] std::optional<Failure> MetHere() {
   return FailureMet(FailureKind::kReadFailed);
 }
@@ -47,7 +48,7 @@ TEST(FailureKinds, APlaceIsWhereTheFailureWasMet) {
   const auto at = [](const Failure& f) { return reinterpret_cast<std::uintptr_t>(f.place); };
   const auto from_test = reinterpret_cast<std::uintptr_t>(&MetHere);
   EXPECT_GT(at(there), from_test);
-  EXPECT_LT(at(there) - from_test, 256u);
+  EXPECT_LT(at(there) - from_test, 4096u);
   EXPECT_NE(at(here), at(there));
 }
 
