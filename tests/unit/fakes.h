@@ -201,6 +201,7 @@ class MemoryFileSystem : public FileSystem {
   /// How long each write of a wave takes.
   std::chrono::microseconds write_pause{0};
   std::vector<std::optional<FileIdentity>> identities_at_create;
+  std::vector<std::string> created_at_name;  // every wave created at its name, in order
   std::vector<std::string> made_directories;
 
   bool FileExists(const std::string& path) override { return files.count(path) > 0; }
@@ -241,6 +242,7 @@ class MemoryFileSystem : public FileSystem {
       return std::make_unique<Writer>(*this, path, unnamed_.begin());
     }
     identities_at_create.push_back(archive);
+    created_at_name.push_back(path);
     if (path == fail_create_at)
       return nullptr;
     std::string& data = files[path];

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "extraction_outcome.h"
@@ -98,8 +99,8 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
       const ExtractionOutcome one_at_a_time = RunWith({{1, 0}}, arrange);
       met = met || one_at_a_time.failure.starts_with(GetParam().met);
       // Two and three in flight, with the scan finding no more waves than
-      // that or going on further; two with the small waves (48 and 60 bytes)
-      // written by the scan's thread when they are the oldest; two where no
+      // that or going on further; two with the short waves (48 and 60 bytes)
+      // written by the scan's thread at their turn; two where no
       // file without a name can be had.
       for (const Mode mode : {Mode{{2, 0, 2}}, Mode{{2, 0, 4}}, Mode{{3, 0, 8}}, Mode{{2, 64}},
                               Mode{{2, 0, 4}, false}}) {
@@ -110,6 +111,62 @@ TEST_P(WavesAtOnceTest, ShowAndLeaveWhatOneAtATimeDoes) {
   }
   EXPECT_TRUE(met) << "no point met " << GetParam().met;
 }
+
+// Counts the threads it starts.
+class CountedThreads : public ThreadStarter {
+ public:
+  std::thread Start(std::function<void()> work) override {
+    ++started;
+    return std::thread(std::move(work));
+  }
+  unsigned started = 0;
+};
+
+struct ShortWaves {
+  const char* name;
+  std::string archive;
+  std::uint64_t in_place_bytes;
+  // The waves written one at a time, at their names.
+  std::vector<std::string> at_name;
+  // The prefetch thread's and the writers'.
+  unsigned threads;
+};
+
+void PrintTo(const ShortWaves& waves, std::ostream* out) { *out << waves.name; }
+
+class ShortWavesTest : public testing::TestWithParam<ShortWaves> {};
+
+// A short wave is written at its turn, at its name, never ahead, wherever it
+// lies among longer ones; the writers' threads start with the first wave
+// handed to them, so that a run that hands none starts none.
+TEST_P(ShortWavesTest, AreWrittenAtTheirTurnAndStartNoWriter) {
+  fakes::FakeRun run(GetParam().archive, "out/");
+  run.files.directories.insert("out");
+  CountedThreads threads;
+  WaveWriting writing;
+  writing.in_place_bytes = GetParam().in_place_bytes;
+  writing.threads = &threads;
+  Result<ExtractionTotals> totals = ExtractWaves(run.run.archive_path, run.run.wave_prefix,
+                                                 run.files, run.clock, run.console, writing);
+  ASSERT_TRUE(totals);
+  EXPECT_EQ(run.files.created_at_name, GetParam().at_name);
+  EXPECT_EQ(threads.started, GetParam().threads);
+  EXPECT_EQ(run.files.files["out/wave2.wav"], Wave(130, 'b'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, ShortWavesTest,
+    testing::Values(
+        ShortWaves{"NoneShort", kArchive, 0, {}, 3},
+        ShortWaves{"TheSixtyAndFortyEightByteOnes", kArchive, 64, {WaveName(1), WaveName(3)}, 3},
+        ShortWaves{
+            "AllShort", kArchive, 200, {WaveName(1), WaveName(2), WaveName(3), WaveName(4)}, 1},
+        ShortWaves{"OnlyShortOnesAfterALongOne",
+                   "x" + Wave(130, 'a') + Wave(130, 'b') + Wave(20, 'c'),
+                   64,
+                   {WaveName(3)},
+                   3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPoint, WavesAtOnceTest,

@@ -18,16 +18,13 @@ WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Consol
       output_(writing.output),
       in_place_bytes_(writing.in_place_bytes),
       room_to_spare_(writing.room_to_spare) {
-  if (writing.waves_in_flight <= 1)
-    return;
-  writers_.emplace(writing.waves_in_flight,
-                   writing.threads != nullptr ? *writing.threads : plain_threads_);
-  // Without a thread to write on, the run goes on one wave at a time.
-  if (writers_->Threads() == 0) {
-    writers_.reset();
+  if (writing.waves_in_flight <= 1) {
+    write_ahead_ = false;
     return;
   }
-  most_pending_ = std::max(writers_->Threads(), writing.waves_found_ahead);
+  writer_threads_ = writing.waves_in_flight;
+  thread_starter_ = writing.threads;
+  most_pending_ = std::max(writing.waves_in_flight, writing.waves_found_ahead);
   // Standard output on the disk the waves written ahead fill: they give
   // their room back, as the one-at-a-time run had not taken it yet.
   if (output_ != nullptr)
@@ -35,7 +32,7 @@ WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Consol
 }
 
 WaveSequence::~WaveSequence() {
-  if (writers_ && output_ != nullptr)
+  if (most_pending_ > 0 && output_ != nullptr)
     output_->AskForRoom(nullptr);
 }
 
@@ -107,16 +104,15 @@ void WaveSequence::TakeTurn(Pending& wave) {
 }
 
 // Hands every wave not yet written to the writers, oldest first, each into a
-// file without a name, which the oldest takes at once. Out of memory for
-// that, a wave waits for its turn: the one-at-a-time run would not have asked
-// for that memory, and meets its own failure there.
+// file without a name, which the oldest takes at once. A short wave is left
+// for its turn (WaveWriting::in_place_bytes). Out of memory for that, a wave
+// waits for its turn: the one-at-a-time run would not have asked for that
+// memory, and meets its own failure there.
 void WaveSequence::HandOutWaiting() {
-  if (!writers_)
-    return;
   for (const std::unique_ptr<Pending>& wave : pending_) {
-    if (wave->alone)
+    if (!write_ahead_ || wave->alone)
       return;
-    if (wave->ticket)
+    if (wave->ticket || wave->length <= in_place_bytes_)
       continue;
     try {
       if (!HandOut(*wave, wave == pending_.front()))
@@ -131,9 +127,7 @@ void WaveSequence::HandOutWaiting() {
 // False when the wave waits for its turn, and the younger ones with it: the
 // oldest is then written at once on the scan's thread.
 bool WaveSequence::HandOut(Pending& wave, bool oldest) {
-  // Handing so short a wave to another thread costs about what writing it
-  // does (bench/README.md, small waves).
-  if (!write_ahead_ || (oldest && wave.length <= in_place_bytes_))
+  if (!StartWriters())
     return false;
   wave.file = archive_.CreateWave(wave.path, WaveOpen::kUnnamed);
   if (!wave.file) {
@@ -158,6 +152,20 @@ bool WaveSequence::HandOut(Pending& wave, bool oldest) {
   wave.ticket = writers_->Start(
       [this, &wave] { return archive_.CopyWave(*wave.file, wave.offset, wave.length); });
   return true;
+}
+
+// The writers' threads start with the first wave handed out, so that a run
+// that writes none ahead (no wave, or only short ones) starts none. Without
+// a thread to write on, the run goes on one wave at a time.
+bool WaveSequence::StartWriters() {
+  if (writers_)
+    return true;
+  writers_.emplace(writer_threads_, thread_starter_ != nullptr ? *thread_starter_ : plain_threads_);
+  if (writers_->Threads() > 0)
+    return true;
+  writers_.reset();
+  write_ahead_ = false;
+  return false;
 }
 
 // Whether the disk of `wave`'s file has room for it, for every wave in flight

@@ -21,9 +21,10 @@ namespace tallowmere {
 struct WaveWriting {
   /// Waves written at once; 1 writes each before the scan goes on.
   unsigned waves_in_flight = 2;
-  /// A wave no longer than this, the oldest when it is handed out, is written
-  /// by the scan's own thread: handing so short a wave to another thread
-  /// costs about what writing it does (bench/README.md, small waves).
+  /// A wave no longer than this is written at its turn by the scan's own
+  /// thread, never ahead: handing so short a wave to another thread, into a
+  /// file that takes its name later, costs more than writing it does
+  /// (bench/README.md, small waves).
   std::uint64_t in_place_bytes = 64 * 1024;
   /// Waves found and not yet reported, at most (never fewer than in flight):
   /// the scan goes on finding waves while the oldest is still written, so
@@ -49,7 +50,7 @@ struct WaveWriting {
 /// - one at a time: the scan's thread writes it at its name, at its turn, as
 ///   the one-at-a-time run does. So goes every wave no writer takes: all of
 ///   them with one wave in flight or where the system or the folder has no
-///   file without a name, a short oldest one (WaveWriting::in_place_bytes),
+///   file without a name, a short one (WaveWriting::in_place_bytes),
 ///   those near a full disk, one whose name is taken or refused, and one
 ///   written again after a failure met beside other waves.
 /// Everything the run shows and leaves is what writing one wave at a time
@@ -126,6 +127,7 @@ class WaveSequence : private RoomGiver {
   void TakeTurn(Pending& wave);
   void HandOutWaiting();
   bool HandOut(Pending& wave, bool oldest);
+  bool StartWriters();
   bool RoomToWriteAhead(const Pending& wave) const;
   std::optional<Failure> ReportOldest();
   std::optional<Failure> ReportFront();
@@ -143,9 +145,14 @@ class WaveSequence : private RoomGiver {
   // Waves found and not yet reported; 0 when each is written before the scan
   // goes on.
   unsigned most_pending_ = 0;
-  // Whether waves are handed to the writers: not where the system or the
-  // folder has no files without a name.
+  // Whether waves are handed to the writers: not with one wave in flight, nor
+  // where the system or the folder has no files without a name, nor where no
+  // thread can be had.
   bool write_ahead_ = true;
+  // The writers' threads wanted, and where they come from (plain threads when
+  // none is given).
+  unsigned writer_threads_ = 0;
+  ThreadStarter* thread_starter_ = nullptr;
   std::uint64_t wave_count_ = 0;
   std::uint64_t total_bytes_ = 0;
   std::deque<std::unique_ptr<Pending>> pending_;
