@@ -229,10 +229,8 @@ Result<int> RunTool(const std::vector<std::string>& args, const PathStyle& paths
     return ShowUsage(request, console);
   if (!options->list)
     return Extract(*options, paths, files, clock, console, writing);
-  PlainThreads plain_threads;
   try {
-    return List(*options, paths, files, clock, console,
-                writing.threads != nullptr ? *writing.threads : plain_threads);
+    return List(*options, paths, files, clock, console, writing.Threads());
   } catch (const ThrownFailure& thrown) {
     // `--list | head -1`: the reader has what it wanted.
     if (!console.out.ReaderGone(thrown.failure().error))

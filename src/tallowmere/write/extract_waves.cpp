@@ -54,9 +54,7 @@ Result<ExtractionTotals> ScanAndWrite(const std::string& archive_path,
 
   // The archive is read ahead where the scan walks on; the writers take what
   // is still there and read the rest of their waves themselves.
-  PlainThreads plain_threads;
-  const PrefetchThread prefetch(scan.archive().Chunks(),
-                                writing.threads != nullptr ? *writing.threads : plain_threads);
+  const PrefetchThread prefetch(scan.archive().Chunks(), writing.Threads());
   WaveSequence waves(scan.archive(), wave_prefix, console, scan.title(), writing);
   WritingListener listener(waves);
   Result<std::uint64_t> archive_waves = scan.Run(only, listener);

@@ -9,6 +9,12 @@
 
 namespace tallowmere {
 
+ThreadStarter& WaveWriting::Threads() const {
+  // Plain threads hold nothing: one serves every run that gives none.
+  static PlainThreads plain;
+  return threads != nullptr ? *threads : plain;
+}
+
 WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Console& console,
                            TitleThrottle& title, const WaveWriting& writing)
     : archive_(archive),
@@ -23,7 +29,7 @@ WaveSequence::WaveSequence(Archive& archive, std::string prefix, console::Consol
     return;
   }
   writer_threads_ = writing.waves_in_flight;
-  thread_starter_ = writing.threads;
+  thread_starter_ = &writing.Threads();
   most_pending_ = std::max(writing.waves_in_flight, writing.waves_found_ahead);
   // Standard output on the disk the waves written ahead fill: they give
   // their room back, as the one-at-a-time run had not taken it yet.
@@ -160,7 +166,7 @@ bool WaveSequence::HandOut(Pending& wave, bool oldest) {
 bool WaveSequence::StartWriters() {
   if (writers_)
     return true;
-  writers_.emplace(writer_threads_, thread_starter_ != nullptr ? *thread_starter_ : plain_threads_);
+  writers_.emplace(writer_threads_, *thread_starter_);
   if (writers_->Threads() > 0)
     return true;
   writers_.reset();

@@ -30,7 +30,8 @@ struct WaveWriting {
   /// the scan goes on finding waves while the oldest is still written, so
   /// that a thread done with a short wave takes the next one at once.
   unsigned waves_found_ahead = 4;
-  /// Where the writers' threads come from; plain threads when none is given.
+  /// Where the run's threads come from (the writers' and the prefetch
+  /// thread); plain threads when none is given (Threads()).
   ThreadStarter* threads = nullptr;
   /// Standard output, which asks the waves written ahead for their room when
   /// it finds its disk full; none when not given.
@@ -38,6 +39,8 @@ struct WaveWriting {
   /// A wave is written ahead only while its disk has this much room beyond it
   /// and the waves in flight: near a full disk the waves go one at a time.
   std::uint64_t room_to_spare = std::uint64_t{1} << 20;
+
+  ThreadStarter& Threads() const;
 };
 
 /// The waves the scan finds, written and reported in the order found. A wave
@@ -149,14 +152,12 @@ class WaveSequence : private RoomGiver {
   // where the system or the folder has no files without a name, nor where no
   // thread can be had.
   bool write_ahead_ = true;
-  // The writers' threads wanted, and where they come from (plain threads when
-  // none is given).
+  // The writers' threads wanted, and where they come from.
   unsigned writer_threads_ = 0;
   ThreadStarter* thread_starter_ = nullptr;
   std::uint64_t wave_count_ = 0;
   std::uint64_t total_bytes_ = 0;
   std::deque<std::unique_ptr<Pending>> pending_;
-  PlainThreads plain_threads_;
   // Declared last: its threads end, done with their copies, before the files
   // and waves they write go.
   std::optional<WaveWriters> writers_;
