@@ -130,18 +130,23 @@ struct ShortWaves {
   std::vector<std::string> at_name;
   // The prefetch thread's and the writers'.
   unsigned threads;
+  bool unnamed_files = true;
 };
 
-void PrintTo(const ShortWaves& waves, std::ostream* out) { *out << waves.name; }
+void PrintTo(const ShortWaves& waves, std::ostream* out) {
+  *out << waves.name;
+}
 
 class ShortWavesTest : public testing::TestWithParam<ShortWaves> {};
 
 // A short wave is written at its turn, at its name, never ahead, wherever it
 // lies among longer ones; the writers' threads start with the first wave
-// handed to them, so that a run that hands none starts none.
+// handed to them, so that a run that hands none (only short waves, or no file
+// without a name to be had) starts none.
 TEST_P(ShortWavesTest, AreWrittenAtTheirTurnAndStartNoWriter) {
   fakes::FakeRun run(GetParam().archive, "out/");
   run.files.directories.insert("out");
+  run.files.unnamed_files = GetParam().unnamed_files;
   CountedThreads threads;
   WaveWriting writing;
   writing.in_place_bytes = GetParam().in_place_bytes;
@@ -161,6 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
         ShortWaves{"TheSixtyAndFortyEightByteOnes", kArchive, 64, {WaveName(1), WaveName(3)}, 3},
         ShortWaves{
             "AllShort", kArchive, 200, {WaveName(1), WaveName(2), WaveName(3), WaveName(4)}, 1},
+        ShortWaves{"NoFileWithoutAName",
+                   kArchive,
+                   0,
+                   {WaveName(1), WaveName(2), WaveName(3), WaveName(4)},
+                   1,
+                   false},
         ShortWaves{"OnlyShortOnesAfterALongOne",
                    "x" + Wave(130, 'a') + Wave(130, 'b') + Wave(20, 'c'),
                    64,

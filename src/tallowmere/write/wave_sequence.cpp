@@ -133,8 +133,6 @@ void WaveSequence::HandOutWaiting() {
 // False when the wave waits for its turn, and the younger ones with it: the
 // oldest is then written at once on the scan's thread.
 bool WaveSequence::HandOut(Pending& wave, bool oldest) {
-  if (!StartWriters())
-    return false;
   wave.file = archive_.CreateWave(wave.path, WaveOpen::kUnnamed);
   if (!wave.file) {
     // No file without a name to be had here (the system, the file system or
@@ -143,7 +141,7 @@ bool WaveSequence::HandOut(Pending& wave, bool oldest) {
     write_ahead_ = false;
     return false;
   }
-  if (!RoomToWriteAhead(wave)) {
+  if (!StartWriters() || !RoomToWriteAhead(wave)) {
     wave.file.reset();
     return false;
   }
@@ -161,8 +159,9 @@ bool WaveSequence::HandOut(Pending& wave, bool oldest) {
 }
 
 // The writers' threads start with the first wave handed out, so that a run
-// that writes none ahead (no wave, or only short ones) starts none. Without
-// a thread to write on, the run goes on one wave at a time.
+// that writes none ahead (no wave, only short ones, no file without a name)
+// starts none. Without a thread to write on, the run goes on one wave at a
+// time.
 bool WaveSequence::StartWriters() {
   if (writers_)
     return true;
