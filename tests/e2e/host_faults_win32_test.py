@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The Windows build under Wine, under faults made from the host's side, which
 the tests under Wine cannot make: the Wine process killed (SIGKILL) at several
-moments, and a small disk shared with the log. Each is held to the same build
-writing one wave at a time. The disk is a tmpfs of its own per run, so that
-test needs root; without it, or without Wine, it is skipped.
+moments, a small disk shared with the log, and an output folder on FAT, which
+has no links. Each is held to the same build writing one wave at a time. The
+disk is a tmpfs of its own per run, and the FAT volume an image mounted with
+fusefat, so those tests need root (and mkfs.vfat and fusefat); without them,
+or without Wine, they are skipped.
 
 usage: host_faults_win32_test.py --wine WINE --tool TALLOWMERE_EXE
                                  --one-at-a-time ONE_AT_A_TIME_EXE [unittest names...]
@@ -112,6 +114,79 @@ class SmallDiskSharedWithTheLogTest(unittest.TestCase):
 
 def hidden_files(folder: str) -> List[str]:
     return [name for name in os.listdir(folder) if name.startswith("~tallowmere-")]
+
+
+def can_mount_fat(folder: str) -> bool:
+    if not all(shutil.which(tool) for tool in ("mkfs.vfat", "fusefat")):
+        return False
+    image = os.path.join(folder, "probe.img")
+    mount = os.path.join(folder, "probe")
+    os.makedirs(mount)
+    made = subprocess.run(["mkfs.vfat", "-C", image, "1024"], capture_output=True)
+    if made.returncode != 0 or subprocess.run(["fusefat", "-o", "rw+", image, mount],
+                                              capture_output=True).returncode != 0:
+        return False
+    subprocess.run(["umount", mount], check=True)
+    return True
+
+
+class FatFolderTest(unittest.TestCase):
+    """An output folder on FAT, whose files take no second name: the link that
+    gives a wave written ahead its name is refused, and the run goes on one
+    wave at a time, showing and leaving what the one-at-a-time build does,
+    with no hidden file left, on a volume with room for every wave and on one
+    that fills."""
+
+    def setUp(self) -> None:
+        folder = tempfile.TemporaryDirectory(prefix="tallowmere-fat-")
+        self.addCleanup(folder.cleanup)
+        self.dir = folder.name
+        if not can_mount_fat(self.dir):
+            self.skipTest("cannot mount a FAT image here (needs root, mkfs.vfat and fusefat)")
+
+    def run_on_fat(self, tool: str, image_kib: int) -> Ending:
+        image = os.path.join(self.dir, "fat.img")
+        mount = os.path.join(self.dir, "fat")
+        os.makedirs(mount, exist_ok=True)
+        subprocess.run(["mkfs.vfat", "-C", image, str(image_kib)], check=True,
+                       capture_output=True)
+        subprocess.run(["fusefat", "-o", "rw+", image, mount], check=True, capture_output=True)
+        try:
+            out = os.path.join(mount, "out")
+            os.makedirs(out)
+            run = subprocess.run([WINE, tool, "f.ras", "fat\\out\\"], cwd=self.dir,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=300,
+                                 env=dict(os.environ, WINEDEBUG="-all"))
+            # Wine's server closes the process's handles on its own time.
+            until = time.monotonic() + 10
+            while hidden_files(out) and time.monotonic() < until:
+                time.sleep(0.05)
+            files = {}
+            for name in sorted(os.listdir(out)):
+                with open(os.path.join(out, name), "rb") as f:
+                    files[name] = f.read()
+            return Ending(run.returncode, without_offset(run.stdout), files)
+        finally:
+            subprocess.run(["umount", mount], check=True)
+            os.remove(image)
+
+    def test_room_for_all_and_a_full_volume_end_as_one_at_a_time(self):
+        waves = [wave_of(WAVE_BYTES, bytes([ord("a") + i])) for i in range(20)]
+        with open(os.path.join(self.dir, "f.ras"), "wb") as f:
+            for wave in waves:
+                f.write(b"junk" + wave)
+        statuses = set()
+        # Room for the 2.8 MB of waves, and a volume that fills before them.
+        for image_kib in (8192, 1536):
+            with self.subTest(image_kib=image_kib):
+                one_at_a_time = self.run_on_fat(ONE_AT_A_TIME, image_kib)
+                ahead = self.run_on_fat(TOOL, image_kib)
+                self.assertEqual(ahead.status, one_at_a_time.status)
+                self.assertEqual(ahead.log, one_at_a_time.log)
+                self.assertEqual(sorted(ahead.files), sorted(one_at_a_time.files))
+                self.assertTrue(ahead.files == one_at_a_time.files, "the waves' bytes differ")
+                statuses.add(ahead.status)
+        self.assertEqual(statuses, {0, 1}, "the volumes did not both hold every wave and fill")
 
 
 class KilledTest(unittest.TestCase):
