@@ -112,9 +112,10 @@ TEST(ArchiveReaderCopy, TheReaderCopiesWhereTheSystemCopyIsNotTaken) {
   StringWave wave;
   EXPECT_EQ(fakes::KindOf(source.reader.CopyWave(wave, kOffset, kLength)), std::nullopt);
   EXPECT_EQ(wave.bytes, archive.substr(kOffset, kLength));
-  // Each read ends on the grid of whole pieces: 7-16, 16-32, 32-48, 48-57.
+  // Whole pieces of the wave, each written at a page of its file, wherever
+  // the archive's pieces end: 7-23, 23-39, 39-55, 55-57.
   const std::vector<std::pair<std::uint64_t, std::size_t>> expected = {
-      {7, 9}, {16, 16}, {32, 16}, {48, 9}};
+      {7, 16}, {23, 16}, {39, 16}, {55, 2}};
   EXPECT_EQ(source.file.Log(), expected);
 }
 
@@ -176,8 +177,8 @@ TEST(ArchiveReaderCopy, ACutArchiveKeepsEveryByteUpToItsNewEnd) {
   }
 }
 
-// A read that fails keeps the pieces read before it, which end where whole
-// pieces of the archive end (16, 32, 48, ...).
+// A read that fails keeps the pieces read before it, whole pieces of the
+// wave (16, 32, 48 bytes of it).
 TEST(ArchiveReaderCopy, AFailedReadKeepsThePiecesReadBeforeIt) {
   const std::string archive = Numbered(100);
   for (std::size_t failing = 0; failing < 4; ++failing) {
@@ -187,7 +188,7 @@ TEST(ArchiveReaderCopy, AFailedReadKeepsThePiecesReadBeforeIt) {
     EXPECT_EQ(fakes::KindOf(source.reader.CopyWave(wave, kOffset, kLength)),
               FailureKind::kReadFailed)
         << failing;
-    const std::size_t written = failing == 0 ? 0 : failing * kWindow - kOffset;
+    const std::size_t written = failing * kWindow;
     EXPECT_EQ(wave.bytes, archive.substr(kOffset, written)) << failing;
   }
 }

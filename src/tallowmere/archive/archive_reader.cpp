@@ -164,38 +164,32 @@ std::optional<Failure> ArchiveReader::CopyWave(WaveFile& wave, std::uint64_t off
   return CopyThroughBuffer(wave, offset + system.bytes, length - system.bytes);
 }
 
-// Each piece comes from the cache's chunk where it holds it, else through a
-// buffer of the copy's own, so that the scan's buffer still holds what
-// follows a wave that lies inside it: a short wave read into the scan's
-// buffer would make the scan read its piece again after every such wave.
+// The wave goes out in pieces of its own grid, each gathered in a buffer of
+// the copy's own and written at once: every write then starts on a page of
+// the wave's file, and the system fills whole pages in four fifths of the
+// time it takes over writes that start inside one, as writes cut where the
+// archive's chunks end would (bench/README.md). The buffer is the copy's,
+// not the scan's, so that the scan's buffer still holds what follows a wave
+// that lies inside it.
 std::optional<Failure> ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
                                                         std::uint64_t length) {
-  Buffer buffer;
+  Buffer buffer = TakeCopyBuffer();
   std::byte small[kSmallCopyBytes];
-  std::span<std::byte> own;
+  // No memory for one more buffer while other waves hold theirs: this wave
+  // goes through a small one of its own, slower but the same bytes.
+  const std::span<std::byte> own =
+      buffer ? std::span<std::byte>(buffer.get(), piece_bytes_) : std::span<std::byte>(small);
   std::optional<Failure> failure;
   while (length > 0 && !failure) {
-    // Each piece ends on the grid of whole pieces, as the chunks do, so that
-    // a write that fails leaves the same bytes written however they were
-    // read.
-    const std::uint64_t step = std::min<std::uint64_t>(length, cache_.ChunkEnd(offset) - offset);
-    ChunkCache::Chunk chunk = cache_.Take(offset);
-    if (chunk && chunk.Holds(offset, step)) {
-      if (!wave.WriteAll(
-              {chunk.data() + (offset - chunk.offset()), static_cast<std::size_t>(step)}))
-        failure = FailureMet(FailureKind::kWriteFailed);
-    } else {
-      chunk.Release();
-      if (own.empty()) {
-        buffer = TakeCopyBuffer();
-        // No memory for one more buffer while other waves hold theirs: this
-        // wave goes through a small one of its own, slower but the same
-        // bytes.
-        own =
-            buffer ? std::span<std::byte>(buffer.get(), piece_bytes_) : std::span<std::byte>(small);
-      }
-      failure = CopyThrough(own, wave, offset, step);
-    }
+    const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(length, own.size()));
+    ArchiveRead read = ReadPiece(offset, own.first(step));
+    // The bytes a read brought before it stopped are the wave's own: they are
+    // written before the stop is reported, as a copy inside the system keeps
+    // every byte up to where the archive now ends.
+    if (!wave.WriteAll(own.first(read.bytes)))
+      failure = FailureMet(FailureKind::kWriteFailed);
+    else
+      failure = std::move(read.failure);
     offset += step;
     length -= step;
   }
@@ -204,25 +198,26 @@ std::optional<Failure> ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uin
   return failure;
 }
 
-std::optional<Failure> ArchiveReader::CopyThrough(std::span<std::byte> buffer, WaveFile& wave,
-                                                  std::uint64_t offset, std::uint64_t length) {
-  while (length > 0) {
-    // Each piece ends on the grid of whole pieces, whatever the buffer, so
-    // that a write that fails leaves the same bytes written.
-    const std::uint64_t to_grid = piece_bytes_ - offset % piece_bytes_;
-    const std::uint64_t step = std::min<std::uint64_t>({buffer.size(), length, to_grid});
-    ArchiveRead read = file_->ReadAt(offset, buffer.first(static_cast<std::size_t>(step)));
-    // The bytes a read brought before it stopped are the wave's own: they are
-    // written before the stop is reported, as a copy inside the system keeps
-    // every byte up to where the archive now ends.
-    if (!wave.WriteAll(buffer.first(read.bytes)))
-      return FailureMet(FailureKind::kWriteFailed);
-    if (read.failure)
-      return std::move(read.failure);
-    offset += step;
-    length -= step;
+// Reads `into.size()` bytes at `offset`: from the cache's chunks while it
+// holds them, and the rest at once from the first byte it does not hold (the
+// chunks after a miss are most often not held either).
+ArchiveRead ArchiveReader::ReadPiece(std::uint64_t offset, std::span<std::byte> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const std::uint64_t at = offset + done;
+    const auto in_chunk = static_cast<std::size_t>(
+        std::min<std::uint64_t>(into.size() - done, cache_.ChunkEnd(at) - at));
+    ChunkCache::Chunk chunk = cache_.Take(at);
+    if (!chunk || !chunk.Holds(at, in_chunk)) {
+      chunk.Release();
+      ArchiveRead read = file_->ReadAt(at, into.subspan(done));
+      read.bytes += done;
+      return read;
+    }
+    std::memcpy(into.data() + done, chunk.data() + (at - chunk.offset()), in_chunk);
+    done += in_chunk;
   }
-  return std::nullopt;
+  return {done, std::nullopt};
 }
 
 // Null only when a new buffer's memory cannot be had.

@@ -51,15 +51,15 @@ class ArchiveReader : public Archive {
   ArchiveRead Fill(std::uint64_t offset, std::uint64_t length, std::size_t carried);
   std::optional<Failure> CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
                                            std::uint64_t length);
-  std::optional<Failure> CopyThrough(std::span<std::byte> buffer, WaveFile& wave,
-                                     std::uint64_t offset, std::uint64_t length);
+  ArchiveRead ReadPiece(std::uint64_t offset, std::span<std::byte> into);
   Buffer TakeCopyBuffer();
   void GiveBack(Buffer buffer);
 
   std::unique_ptr<ArchiveFile> file_;
   std::uint64_t size_;
   std::optional<FileIdentity> identity_;
-  // The longest read, and the grid the copies' reads and the chunks end on.
+  // The longest read, the grid the chunks end on, and the piece each wave
+  // is written in.
   std::size_t piece_bytes_;
   WaveCreator create_;
   ChunkCache cache_;
