@@ -158,6 +158,9 @@ std::optional<Failure> ArchiveReader::CopyWave(WaveFile& wave, std::uint64_t off
   CopiedInSystem system = file_->CopyInSystem(wave, offset, length);
   if (system.stop && system.stop->kind == FailureKind::kWriteFailed)
     return std::move(system.stop);
+  // Copied whole inside the system: no copy buffer is taken for it.
+  if (system.bytes == length)
+    return std::nullopt;
   // What the system's copy left (all of it where it was not taken) is read
   // here, which also finds out why it stopped: the archive cut short, a read
   // error.
