@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "waves_in_order.h"
 #include "support/page_cache_posix.h"
+#include "waves_in_order.h"
 
 namespace e2e {
 namespace {
@@ -337,8 +337,11 @@ TEST(WavesAhead, ASmallDiskSharedWithTheLogEndsAsOneAtATime) {
 TEST(WavesAhead, AFullDiskWhereTheFolderGrowsEndsAsOneAtATime) {
   SKIP_WHERE_NOT_SHOWN();
   TempFolder dir;
-  // 65 blocks a wave: 49 waves take 3185 blocks, the fiftieth name 2 more.
-  const Archive archive = ArchiveOf(std::vector<std::uint64_t>(60, 65536 + 100));
+  // 129 blocks a wave: 49 waves take 6321 blocks, the fiftieth name 2 more.
+  // Waves this long leave room enough at the start for some to be written
+  // ahead even where many CPUs widen the end of the disk that is written one
+  // at a time.
+  const Archive archive = ArchiveOf(std::vector<std::uint64_t>(60, 2 * 65536 + 100));
   WriteFile(dir / "f.ras", archive.bytes);
   const fs::path out = dir / "mnt" / "out";
   const auto run_with_room = [&](const fs::path& tool, std::uint64_t free_kib) {
@@ -366,9 +369,9 @@ TEST(WavesAhead, AFullDiskWhereTheFolderGrowsEndsAsOneAtATime) {
   // Block by block where wave 50's name finds room or not, then where its
   // bytes and wave 51's name do.
   std::vector<std::uint64_t> sizes;
-  for (std::uint64_t free_kib = 3180; free_kib <= 3192; ++free_kib)
+  for (std::uint64_t free_kib = 6316; free_kib <= 6328; ++free_kib)
     sizes.push_back(free_kib);
-  for (std::uint64_t free_kib = 3246; free_kib <= 3256; ++free_kib)
+  for (std::uint64_t free_kib = 6446; free_kib <= 6456; ++free_kib)
     sizes.push_back(free_kib);
   bool name_found_no_room = false;
   for (const std::uint64_t free_kib : sizes) {

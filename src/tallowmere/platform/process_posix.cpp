@@ -31,6 +31,8 @@ std::string ResolvedName(const std::string& path) {
 
 constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
 
+}  // namespace
+
 std::uint64_t PhysicalMemory() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page_size = ::sysconf(_SC_PAGESIZE);
@@ -38,6 +40,8 @@ std::uint64_t PhysicalMemory() {
     return kUnbounded;
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
 }
+
+namespace {
 
 std::uint64_t ResourceLimit(int resource) {
   struct rlimit limit = {};

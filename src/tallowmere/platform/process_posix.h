@@ -32,6 +32,9 @@ class PosixProcessInfo : public ProcessInfo {
 /// directory of `search_path` (PATH) in turn. Empty for an empty `argv0`.
 std::string ExecutableNameFromArgv0(const std::string& argv0, const char* search_path);
 
+/// The memory the machine has; the largest number where it cannot tell.
+std::uint64_t PhysicalMemory();
+
 /// Bytes that the process may still take for a source it reads whole: the
 /// least room left under the machine's physical memory, the memory limit of
 /// its control group, and its RLIMIT_AS and RLIMIT_DATA, each less what the

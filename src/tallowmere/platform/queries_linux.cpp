@@ -1,14 +1,17 @@
 // What only Linux tells: the process's memory use and its control group's
 // limit (/proc/self/status, /proc/self/cgroup), the executable's path
 // (/proc/self/exe), a file system's kind (fstatfs), the room left before
-// write-back (/proc/sys/vm, /proc/meminfo), the advice that a file is read in
+// write-back (/proc/sys/vm, /proc/meminfo), how near its end ext4 allocates
+// each write as it comes (/sys/fs/ext4), the advice that a file is read in
 // order (posix_fadvise, which macOS lacks), and how much of a file is in the
 // page cache (mincore). queries_none.cpp
 // stands in for it where the build has only plain POSIX calls.
-#include <limits.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -65,6 +68,19 @@ bool Contains(const std::vector<std::string_view>& list, std::string_view item) 
   return false;
 }
 
+// The CPUs the kernel makes room for, online or not ("0-14" in
+// /sys/devices/system/cpu/possible); those configured where it cannot be read.
+std::uint64_t PossibleCpus() {
+  const std::vector<std::string> lines = Lines("/sys/devices/system/cpu/possible");
+  if (!lines.empty()) {
+    const std::string_view last = Split(Split(lines.front(), ',').back(), '-').back();
+    if (const std::optional<std::uint64_t> highest = Number(last))
+      return *highest + 1;
+  }
+  const long configured = ::sysconf(_SC_NPROCESSORS_CONF);
+  return configured > 0 ? static_cast<std::uint64_t>(configured) : 1;
+}
+
 // "VmRSS:    1234 kB" in /proc/self/status, in bytes.
 std::uint64_t StatusBytes(const std::vector<std::string>& status, std::string_view key) {
   for (std::string_view line : status) {
@@ -75,6 +91,31 @@ std::uint64_t StatusBytes(const std::vector<std::string>& status, std::string_vi
     return Number(line).value_or(0) * 1024;
   }
   return 0;
+}
+
+// The bytes written to the ext4 file system of `fd` and not yet allocated
+// (/sys/fs/ext4/DEVICE/delayed_allocation_blocks, DEVICE as /sys/dev/block
+// names it); where that cannot be read, every page of the page cache not yet
+// on disk, dirty or being written back.
+std::uint64_t DirtyBytes(int fd, std::uint64_t block_bytes) {
+  struct stat st = {};
+  if (::fstat(fd, &st) == 0) {
+    char device[PATH_MAX];
+    const std::string link = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" +
+                             std::to_string(minor(st.st_dev));
+    const ssize_t length = ::readlink(link.c_str(), device, sizeof device - 1);
+    if (length > 0) {
+      const std::string_view name = Split({device, static_cast<std::size_t>(length)}, '/').back();
+      const std::vector<std::string> blocks =
+          Lines("/sys/fs/ext4/" + std::string(name) + "/delayed_allocation_blocks");
+      if (!blocks.empty()) {
+        if (const std::optional<std::uint64_t> count = Number(blocks[0]))
+          return *count * block_bytes;
+      }
+    }
+  }
+  const std::vector<std::string> meminfo = Lines("/proc/meminfo");
+  return StatusBytes(meminfo, "Dirty") + StatusBytes(meminfo, "Writeback");
 }
 
 // A hierarchy of control groups: where it is mounted, and the process's
@@ -213,6 +254,31 @@ bool ContentsMadeUpWhenRead(int fd) {
     return false;
   const auto type = static_cast<unsigned long>(info.f_type);
   return std::find(std::begin(kMadeUp), std::end(kMadeUp), type) != std::end(kMadeUp);
+}
+
+// ext4 stops delaying allocation once its free blocks come within half
+// again of the blocks still to be allocated (the dirty ones), or within its
+// watermark of them: 4 times its counters' batch (at least 32, else twice the
+// CPUs) for each CPU the kernel can have (ext4_nonda_switch). The watermark
+// grows with the CPUs: 256 blocks on 2 of them, 1,920 on 15. Every byte
+// written is taken to stay dirty until the end is reached.
+std::uint64_t RoomBeforeAllocatingAsWritten(int fd, std::uint64_t room) {
+  struct statfs info = {};
+  if (::fstatfs(fd, &info) != 0 || static_cast<unsigned long>(info.f_type) != EXT4_SUPER_MAGIC)
+    return room;
+  const std::uint64_t cpus = PossibleCpus();
+  const std::uint64_t batch = std::max<std::uint64_t>(32, 2 * cpus);
+  const std::uint64_t watermark = 4 * batch * cpus * static_cast<std::uint64_t>(info.f_frsize);
+  // Far from the end, no dirty pages the memory can hold bring the disk near
+  // it, and nothing more is read for each wave.
+  const std::uint64_t memory = PhysicalMemory();
+  const bool far = memory < room / 4 && room / 4 - memory > watermark;
+  const std::uint64_t dirty =
+      far ? memory : DirtyBytes(fd, static_cast<std::uint64_t>(info.f_frsize));
+  // With `written` more bytes dirty: 2 (room - written) >= 3 (dirty + written),
+  // and room - written >= dirty + written + watermark.
+  const auto less = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
+  return std::min(less(2 * room, 3 * dirty) / 5, less(room, dirty + watermark) / 2);
 }
 
 void AdviseReadInOrder(int fd) {

@@ -29,6 +29,11 @@ std::optional<bool> MostlyInPageCache(int /*fd*/, std::uint64_t /*size*/) {
   return std::nullopt;
 }
 
+// No portable call names a file system's kind, nor how it allocates.
+std::uint64_t RoomBeforeAllocatingAsWritten(int /*fd*/, std::uint64_t room) {
+  return room;
+}
+
 // Nothing tells: and the kernel's copy is not built here anyway.
 std::optional<std::uint64_t> RoomBeforeWriteBack() {
   return std::nullopt;

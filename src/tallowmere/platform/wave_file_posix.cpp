@@ -104,7 +104,10 @@ std::optional<std::uint64_t> PosixWaveFile::RoomLeft() const {
   struct statvfs st = {};
   if (::fstatvfs(fd_.get(), &st) != 0)
     return std::nullopt;
-  return std::uint64_t{st.f_bavail} * st.f_frsize;
+  // Near the end the system allocates each write as it comes, and waves
+  // written at once would lay their blocks out otherwise than one at a time
+  // does: that room is not counted.
+  return RoomBeforeAllocatingAsWritten(fd_.get(), std::uint64_t{st.f_bavail} * st.f_frsize);
 }
 
 std::unique_ptr<WaveFile> CreateWave(const std::string& path,

@@ -29,8 +29,9 @@ class WaveFile {
   /// files (inotify's IN_CLOSE_WRITE) sees it closed under that name. The
   /// object writes no more.
   virtual void CloseUnderName() {}
-  /// Bytes the file's file system still gives the tool; nothing where the
-  /// system cannot tell.
+  /// Bytes the file's file system still gives the tool before it nears its
+  /// end, where it lays out files written at once otherwise than one at a
+  /// time; nothing where the system cannot tell.
   virtual std::optional<std::uint64_t> RoomLeft() const { return std::nullopt; }
 };
 
