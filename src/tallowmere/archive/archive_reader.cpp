@@ -94,7 +94,7 @@ std::optional<Failure> ArchiveReader::ReadForScan(std::uint64_t offset, std::uin
   const std::uint64_t to_grid = piece_bytes_ - from % piece_bytes_;
   const std::uint64_t length = std::min<std::uint64_t>(
       {std::max(needed, std::min(step, to_grid)), piece_bytes_, size_ - from});
-  ArchiveRead read = Fill(from, length, walked_on ? carried : 0);
+  ArchiveRead read = ReadIntoScanBuffer(from, length, walked_on ? carried : 0);
   const std::uint64_t new_end = window_offset_ + window_length_;
   if (!read.failure && walked_on && walk_bytes_ == piece_bytes_ && new_end % piece_bytes_ == 0)
     cache_.ScanWalksFrom(new_end);
@@ -135,7 +135,8 @@ bool ArchiveReader::JumpIntoChunk(std::uint64_t offset, std::uint64_t wanted) {
 
 // Reads `length` bytes at `offset` into the scan's own buffer, after the last
 // `carried` bytes of what it saw, which end at `offset`.
-ArchiveRead ArchiveReader::Fill(std::uint64_t offset, std::uint64_t length, std::size_t carried) {
+ArchiveRead ArchiveReader::ReadIntoScanBuffer(std::uint64_t offset, std::uint64_t length,
+                                              std::size_t carried) {
   std::byte* data = scan_buffer_.get() + kCarriedBytes;
   std::memmove(data - carried, window_data_ + window_length_ - carried, carried);
   // Only now: the chunk the scan saw may be read into again.

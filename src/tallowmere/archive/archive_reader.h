@@ -48,7 +48,7 @@ class ArchiveReader : public Archive {
   std::optional<Failure> ReadForScan(std::uint64_t offset, std::uint64_t wanted);
   bool WalkIntoChunk(std::uint64_t offset, std::uint64_t wanted);
   bool JumpIntoChunk(std::uint64_t offset, std::uint64_t wanted);
-  ArchiveRead Fill(std::uint64_t offset, std::uint64_t length, std::size_t carried);
+  ArchiveRead ReadIntoScanBuffer(std::uint64_t offset, std::uint64_t length, std::size_t carried);
   std::optional<Failure> CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
                                            std::uint64_t length);
   ArchiveRead ReadPiece(std::uint64_t offset, std::span<std::byte> into);
