@@ -193,6 +193,39 @@ TEST(ArchiveReaderCopy, AFailedReadKeepsThePiecesReadBeforeIt) {
   }
 }
 
+// Between two of the scan's views, a wave that the last one showed whole is
+// taken from there and not read again; one that runs past it is read as any
+// copy reads. The scan's view here: the 16 bytes from 32 on.
+TEST(ArchiveReaderCopy, BetweenViewsAWaveTheViewHoldsIsNotReadAgain) {
+  struct Case {
+    std::uint64_t offset, length;
+    std::vector<std::pair<std::uint64_t, std::size_t>> reads;
+  };
+  const Case cases[] = {
+      // Inside the view: the whole of it, some of it, none of it.
+      {32, 16, {}},
+      {35, 10, {}},
+      {40, 0, {}},
+      // Past its end, and from before its start.
+      {35, 20, {{35, 16}, {51, 4}}},
+      {20, 14, {{20, 14}}},
+  };
+  const std::string archive = Numbered(100);
+  for (const Case& wanted : cases) {
+    Source source(archive, kWindow);
+    ASSERT_EQ(fakes::KindOf(source.reader.View(32, 12).failure), std::nullopt);
+    const auto read_by_view = source.file.Log().size();
+    StringWave wave;
+    EXPECT_EQ(fakes::KindOf(source.reader.CopyWaveBetweenViews(wave, wanted.offset, wanted.length)),
+              std::nullopt);
+    EXPECT_EQ(wave.bytes, archive.substr(wanted.offset, wanted.length)) << wanted.offset;
+    const auto log = source.file.Log();
+    EXPECT_EQ(std::vector(log.begin() + static_cast<std::ptrdiff_t>(read_by_view), log.end()),
+              wanted.reads)
+        << wanted.offset << "+" << wanted.length;
+  }
+}
+
 // How the archive is read, for the tests that hold the reader to the same
 // outcomes every way: as asked, or ahead on a thread, only where the scan
 // walks (an archive in memory) or everywhere in order (one on disk).

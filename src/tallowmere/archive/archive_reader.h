@@ -39,19 +39,28 @@ class ArchiveReader : public Archive {
   }
   std::optional<Failure> CopyWave(WaveFile& wave, std::uint64_t offset,
                                   std::uint64_t length) override;
+  std::optional<Failure> CopyWaveBetweenViews(WaveFile& wave, std::uint64_t offset,
+                                              std::uint64_t length) override;
   ChunkCache* Chunks() override { return &cache_; }
 
  private:
   using Buffer = PageAlignedBytes;
+  // Bytes at hand at `offset`, taken instead of read where they hold a piece.
+  struct AtHand {
+    std::uint64_t offset = 0;
+    std::span<const std::byte> bytes;
+  };
 
   bool Holds(std::uint64_t offset, std::uint64_t length) const;
   std::optional<Failure> ReadForScan(std::uint64_t offset, std::uint64_t wanted);
   bool WalkIntoChunk(std::uint64_t offset, std::uint64_t wanted);
   bool JumpIntoChunk(std::uint64_t offset, std::uint64_t wanted);
   ArchiveRead ReadIntoScanBuffer(std::uint64_t offset, std::uint64_t length, std::size_t carried);
+  std::optional<Failure> Copy(WaveFile& wave, std::uint64_t offset, std::uint64_t length,
+                              AtHand at_hand);
   std::optional<Failure> CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
-                                           std::uint64_t length);
-  ArchiveRead ReadPiece(std::uint64_t offset, std::span<std::byte> into);
+                                           std::uint64_t length, AtHand at_hand);
+  ArchiveRead ReadPiece(std::uint64_t offset, std::span<std::byte> into, AtHand at_hand);
   Buffer TakeCopyBuffer();
   void GiveBack(Buffer buffer);
 

@@ -60,15 +60,23 @@ class Archive {
   virtual std::optional<Failure> CopyWave(WaveFile& wave, std::uint64_t offset,
                                           std::uint64_t length) = 0;
 
+  /// As CopyWave, on the thread that calls View, between two of its calls:
+  /// bytes that the last View showed may be taken from where they lie.
+  virtual std::optional<Failure> CopyWaveBetweenViews(WaveFile& wave, std::uint64_t offset,
+                                                      std::uint64_t length) {
+    return CopyWave(wave, offset, length);
+  }
+
   /// Creates the wave file at `path`, replacing what stands there, and writes
-  /// the `length` bytes from `offset` into it. The file is created even for
-  /// no bytes. kCannotCreate when it cannot be had safely.
+  /// the `length` bytes from `offset` into it, on the thread that calls View.
+  /// The file is created even for no bytes. kCannotCreate when it cannot be
+  /// had safely.
   std::optional<Failure> WriteWave(const std::string& path, std::uint64_t offset,
                                    std::uint64_t length) {
     const std::unique_ptr<WaveFile> wave = CreateWave(path, WaveOpen::kReplacing);
     if (!wave)
       return FailureMet(FailureKind::kCannotCreate, path);
-    return CopyWave(*wave, offset, length);
+    return CopyWaveBetweenViews(*wave, offset, length);
   }
 };
 
