@@ -336,6 +336,12 @@ TEST(WavesAhead, ASmallDiskSharedWithTheLogEndsAsOneAtATime) {
 // block more for its map (ext4 keeps four pieces in the file's inode).
 TEST(WavesAhead, AFullDiskWhereTheFolderGrowsEndsAsOneAtATime) {
   SKIP_WHERE_NOT_SHOWN();
+  // Near its end ext4 gives out its last blocks as the pace of the writes and
+  // of its write-back lets it: under a sanitizer the tool's own work for each
+  // wave slows it apart from the one-at-a-time build, and the two part at a
+  // block even where the tool writes no wave ahead.
+  if (TALLOWMERE_SANITIZED)
+    GTEST_SKIP() << "a sanitizer sets the two builds' paces apart";
   TempFolder dir;
   // 129 blocks a wave: 49 waves take 6321 blocks, the fiftieth name 2 more.
   // Waves this long leave room enough at the start for some to be written
