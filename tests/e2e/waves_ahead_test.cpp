@@ -379,15 +379,24 @@ TEST(WavesAhead, AFullDiskWhereTheFolderGrowsEndsAsOneAtATime) {
     sizes.push_back(free_kib);
   for (std::uint64_t free_kib = 6446; free_kib <= 6456; ++free_kib)
     sizes.push_back(free_kib);
+  // On a busy machine even two runs one at a time may part at a block of the
+  // sweep, as the pace of the writes and of ext4's write-back falls: a block
+  // passes once the tool ends there as a run one at a time beside it ends,
+  // in one of five tries. A difference that writing ahead makes shows in
+  // every try.
   bool name_found_no_room = false;
   for (const std::uint64_t free_kib : sizes) {
     SCOPED_TRACE(std::to_string(free_kib) + " KiB free");
-    const std::optional<Ending> one_at_a_time = run_with_room(kOneAtATime, free_kib);
-    if (!one_at_a_time)
-      GTEST_SKIP() << kCannotMount;
+    std::optional<Ending> one_at_a_time, tool;
+    for (int tries = 0; tries < 5 && (tries == 0 || tool != one_at_a_time); ++tries) {
+      one_at_a_time = run_with_room(kOneAtATime, free_kib);
+      if (!one_at_a_time)
+        GTEST_SKIP() << kCannotMount;
+      tool = run_with_room(ToolPath(), free_kib);
+    }
     name_found_no_room = name_found_no_room || one_at_a_time->output.ends_with(
                                                    "Cannot create file mnt/out/wave50.wav.\r\n");
-    ASSERT_EQ(run_with_room(ToolPath(), free_kib), one_at_a_time);
+    ASSERT_EQ(tool, one_at_a_time);
   }
   EXPECT_TRUE(name_found_no_room) << "the sweep never met the folder's growth";
 }

@@ -54,13 +54,14 @@ void AdviseReadInOrder(int fd);
 /// the system cannot tell. In queries_linux.cpp, or queries_none.cpp.
 std::optional<bool> MostlyInPageCache(int fd, std::uint64_t size);
 
-/// Of the `room` bytes free on the file system of the open file `fd`, those
-/// that writes may take before it nears its end, where it allocates each
-/// write as it comes instead of at write-back: there, files written at once
-/// interleave their blocks, and a file's map of its pieces may take a block
-/// more than it takes written alone. All of them where the system cannot
-/// tell. In queries_linux.cpp, or queries_none.cpp.
-std::uint64_t RoomBeforeAllocatingAsWritten(int fd, std::uint64_t room);
+/// The bytes that writes may still take on the file system of the open file
+/// `fd` before it nears its end, where it allocates each write as it comes
+/// instead of at write-back: there, files written at once interleave their
+/// blocks, and a file's map of its pieces may take a block more than it takes
+/// written alone. Where the system cannot tell how it allocates, all of the
+/// room it gives the process; nothing where it cannot tell that either. In
+/// queries_linux.cpp, or queries_none.cpp.
+std::optional<std::uint64_t> RoomBeforeAllocatingAsWritten(int fd);
 
 }  // namespace tallowmere::posix
 

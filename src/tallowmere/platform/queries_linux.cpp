@@ -256,29 +256,40 @@ bool ContentsMadeUpWhenRead(int fd) {
   return std::find(std::begin(kMadeUp), std::end(kMadeUp), type) != std::end(kMadeUp);
 }
 
+// A wave of the largest size a RIFF header can give.
+constexpr std::uint64_t kPlentyBeforeTheEnd = std::uint64_t{4} << 30;
+
 // ext4 stops delaying allocation once its free blocks come within half
 // again of the blocks still to be allocated (the dirty ones), or within its
 // watermark of them: 4 times its counters' batch (at least 32, else twice the
 // CPUs) for each CPU the kernel can have (ext4_nonda_switch). The watermark
 // grows with the CPUs: 256 blocks on 2 of them, 1,920 on 15. Every byte
 // written is taken to stay dirty until the end is reached.
-std::uint64_t RoomBeforeAllocatingAsWritten(int fd, std::uint64_t room) {
+std::optional<std::uint64_t> RoomBeforeAllocatingAsWritten(int fd) {
   struct statfs info = {};
-  if (::fstatfs(fd, &info) != 0 || static_cast<unsigned long>(info.f_type) != EXT4_SUPER_MAGIC)
+  if (::fstatfs(fd, &info) != 0)
+    return std::nullopt;
+  const std::uint64_t room =
+      std::uint64_t{info.f_bavail} * static_cast<std::uint64_t>(info.f_frsize);
+  if (static_cast<unsigned long>(info.f_type) != EXT4_SUPER_MAGIC)
     return room;
-  const std::uint64_t cpus = PossibleCpus();
+  // Both fixed while the system runs: asked once, not for each wave.
+  static const std::uint64_t cpus = PossibleCpus();
+  static const std::uint64_t memory = PhysicalMemory();
   const std::uint64_t batch = std::max<std::uint64_t>(32, 2 * cpus);
   const std::uint64_t watermark = 4 * batch * cpus * static_cast<std::uint64_t>(info.f_frsize);
-  // Far from the end, no dirty pages the memory can hold bring the disk near
-  // it, and nothing more is read for each wave.
-  const std::uint64_t memory = PhysicalMemory();
-  const bool far = memory < room / 4 && room / 4 - memory > watermark;
-  const std::uint64_t dirty =
-      far ? memory : DirtyBytes(fd, static_cast<std::uint64_t>(info.f_frsize));
   // With `written` more bytes dirty: 2 (room - written) >= 3 (dirty + written),
   // and room - written >= dirty + written + watermark.
-  const auto less = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
-  return std::min(less(2 * room, 3 * dirty) / 5, less(room, dirty + watermark) / 2);
+  const auto before_end = [&](std::uint64_t dirty) {
+    const auto less = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
+    return std::min(less(2 * room, 3 * dirty) / 5, less(room, dirty + watermark) / 2);
+  };
+  // Were all the memory dirty, what is left would still hold the largest
+  // wave: far from the end, nothing more is read for each wave.
+  const std::uint64_t at_least = before_end(std::min(memory, room));
+  if (at_least >= kPlentyBeforeTheEnd)
+    return at_least;
+  return before_end(DirtyBytes(fd, static_cast<std::uint64_t>(info.f_frsize)));
 }
 
 void AdviseReadInOrder(int fd) {

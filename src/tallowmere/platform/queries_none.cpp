@@ -1,5 +1,7 @@
 // Where the build has only plain POSIX calls (macOS, the BSDs, and the
 // portable build), nothing tells what queries_linux.cpp asks Linux.
+#include <sys/statvfs.h>
+
 #include "tallowmere/platform/files_posix.h"
 #include "tallowmere/platform/kernel_copy_posix.h"
 #include "tallowmere/platform/process_posix.h"
@@ -29,9 +31,12 @@ std::optional<bool> MostlyInPageCache(int /*fd*/, std::uint64_t /*size*/) {
   return std::nullopt;
 }
 
-// No portable call names a file system's kind, nor how it allocates.
-std::uint64_t RoomBeforeAllocatingAsWritten(int /*fd*/, std::uint64_t room) {
-  return room;
+// No portable call tells how a file system allocates: all of its room.
+std::optional<std::uint64_t> RoomBeforeAllocatingAsWritten(int fd) {
+  struct statvfs st = {};
+  if (::fstatvfs(fd, &st) != 0)
+    return std::nullopt;
+  return std::uint64_t{st.f_bavail} * st.f_frsize;
 }
 
 // Nothing tells: and the kernel's copy is not built here anyway.

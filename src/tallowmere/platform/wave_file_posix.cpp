@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,14 +99,11 @@ void PosixWaveFile::CloseUnderName() {
   fd_.Close();
 }
 
+// Near the end the system allocates each write as it comes, and waves written
+// at once would lay their blocks out otherwise than one at a time does: that
+// room is not counted.
 std::optional<std::uint64_t> PosixWaveFile::RoomLeft() const {
-  struct statvfs st = {};
-  if (::fstatvfs(fd_.get(), &st) != 0)
-    return std::nullopt;
-  // Near the end the system allocates each write as it comes, and waves
-  // written at once would lay their blocks out otherwise than one at a time
-  // does: that room is not counted.
-  return RoomBeforeAllocatingAsWritten(fd_.get(), std::uint64_t{st.f_bavail} * st.f_frsize);
+  return RoomBeforeAllocatingAsWritten(fd_.get());
 }
 
 std::unique_ptr<WaveFile> CreateWave(const std::string& path,
