@@ -156,7 +156,7 @@ bool ArchiveReader::Holds(std::uint64_t offset, std::uint64_t length) const {
 
 std::optional<Failure> ArchiveReader::CopyWave(WaveFile& wave, std::uint64_t offset,
                                                std::uint64_t length) {
-  return Copy(wave, offset, length, {});
+  return Copy(wave, offset, length, ScanWindow::kNotAtHand);
 }
 
 // The scan's window stays as it is until its next View: a wave that lies in
@@ -164,11 +164,11 @@ std::optional<Failure> ArchiveReader::CopyWave(WaveFile& wave, std::uint64_t off
 // not read again from the file.
 std::optional<Failure> ArchiveReader::CopyWaveBetweenViews(WaveFile& wave, std::uint64_t offset,
                                                            std::uint64_t length) {
-  return Copy(wave, offset, length, {window_offset_, {window_data_, window_length_}});
+  return Copy(wave, offset, length, ScanWindow::kAtHand);
 }
 
 std::optional<Failure> ArchiveReader::Copy(WaveFile& wave, std::uint64_t offset,
-                                           std::uint64_t length, AtHand at_hand) {
+                                           std::uint64_t length, ScanWindow window) {
   CopiedInSystem system = file_->CopyInSystem(wave, offset, length);
   if (system.stop && system.stop->kind == FailureKind::kWriteFailed)
     return std::move(system.stop);
@@ -178,7 +178,7 @@ std::optional<Failure> ArchiveReader::Copy(WaveFile& wave, std::uint64_t offset,
   // What the system's copy left (all of it where it was not taken) is read
   // here, which also finds out why it stopped: the archive cut short, a read
   // error.
-  return CopyThroughBuffer(wave, offset + system.bytes, length - system.bytes, at_hand);
+  return CopyThroughBuffer(wave, offset + system.bytes, length - system.bytes, window);
 }
 
 // The wave goes out in pieces of its own grid, each gathered in a buffer of
@@ -189,7 +189,7 @@ std::optional<Failure> ArchiveReader::Copy(WaveFile& wave, std::uint64_t offset,
 // not the scan's, so that the scan's buffer still holds what follows a wave
 // that lies inside it.
 std::optional<Failure> ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
-                                                        std::uint64_t length, AtHand at_hand) {
+                                                        std::uint64_t length, ScanWindow window) {
   Buffer buffer = TakeCopyBuffer();
   std::byte small[kSmallCopyBytes];
   // No memory for one more buffer while other waves hold theirs: this wave
@@ -199,7 +199,7 @@ std::optional<Failure> ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uin
   std::optional<Failure> failure;
   while (length > 0 && !failure) {
     const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(length, own.size()));
-    ArchiveRead read = ReadPiece(offset, own.first(step), at_hand);
+    ArchiveRead read = ReadPiece(offset, own.first(step), window);
     // The bytes a read brought before it stopped are the wave's own: they are
     // written before the stop is reported, as a copy inside the system keeps
     // every byte up to where the archive now ends.
@@ -215,15 +215,14 @@ std::optional<Failure> ArchiveReader::CopyThroughBuffer(WaveFile& wave, std::uin
   return failure;
 }
 
-// Reads `into.size()` bytes at `offset`: all of them from `at_hand` where it
-// holds them; else from the cache's chunks while it holds them, and the rest
-// at once from the first byte it does not hold (the chunks after a miss are
-// most often not held either).
+// Reads `into.size()` bytes at `offset`: all of them from the scan's window
+// where it is at hand and holds them; else from the cache's chunks while it holds them, and the
+// rest at once from the first byte it does not hold (the chunks after a miss are most often not
+// held either).
 ArchiveRead ArchiveReader::ReadPiece(std::uint64_t offset, std::span<std::byte> into,
-                                     AtHand at_hand) {
-  if (offset >= at_hand.offset && offset - at_hand.offset <= at_hand.bytes.size() &&
-      into.size() <= at_hand.bytes.size() - (offset - at_hand.offset)) {
-    std::memcpy(into.data(), at_hand.bytes.data() + (offset - at_hand.offset), into.size());
+                                     ScanWindow window) {
+  if (window == ScanWindow::kAtHand && Holds(offset, into.size())) {
+    std::memcpy(into.data(), window_data_ + (offset - window_offset_), into.size());
     return {into.size(), std::nullopt};
   }
   std::size_t done = 0;

@@ -45,11 +45,9 @@ class ArchiveReader : public Archive {
 
  private:
   using Buffer = PageAlignedBytes;
-  // Bytes at hand at `offset`, taken instead of read where they hold a piece.
-  struct AtHand {
-    std::uint64_t offset = 0;
-    std::span<const std::byte> bytes;
-  };
+  // Whether the scan's window may be read from: only on the scan's thread,
+  // between two of its views.
+  enum class ScanWindow { kNotAtHand, kAtHand };
 
   bool Holds(std::uint64_t offset, std::uint64_t length) const;
   std::optional<Failure> ReadForScan(std::uint64_t offset, std::uint64_t wanted);
@@ -57,10 +55,10 @@ class ArchiveReader : public Archive {
   bool JumpIntoChunk(std::uint64_t offset, std::uint64_t wanted);
   ArchiveRead ReadIntoScanBuffer(std::uint64_t offset, std::uint64_t length, std::size_t carried);
   std::optional<Failure> Copy(WaveFile& wave, std::uint64_t offset, std::uint64_t length,
-                              AtHand at_hand);
+                              ScanWindow window);
   std::optional<Failure> CopyThroughBuffer(WaveFile& wave, std::uint64_t offset,
-                                           std::uint64_t length, AtHand at_hand);
-  ArchiveRead ReadPiece(std::uint64_t offset, std::span<std::byte> into, AtHand at_hand);
+                                           std::uint64_t length, ScanWindow window);
+  ArchiveRead ReadPiece(std::uint64_t offset, std::span<std::byte> into, ScanWindow window);
   Buffer TakeCopyBuffer();
   void GiveBack(Buffer buffer);
 
